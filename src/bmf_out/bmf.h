@@ -1,0 +1,38 @@
+// The bitmap-font (bmf) file of one strike, and the bitmap export phase.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t bmf_magic = 0x7C42653B;
+inline constexpr uint16_t bmf_const = 0x0300;
+inline constexpr int bmf_fixed_hdr = 36;    // bytes before the family name
+inline constexpr int bmf_slot_len = 8;
+inline constexpr uint32_t bmf_free_slot = 0xFFFFFFFF;
+inline constexpr int bmf_rec_max = 24 + 255 * 128;   // the largest glyph record
+
+// Field offsets of the header.
+inline constexpr int bmf_h_len = 4, bmf_h_lf = 8, bmf_h_ls = 10, bmf_h_mask = 22,
+                     bmf_h_size = 24, bmf_h_const = 26;
+
+inline constexpr const char bmf_write_err[] = "cannot write out-file(bmf)";
+
+constexpr uint32_t bmf_hash(uint32_t code, uint32_t mask)
+{
+    return ((code * 8) ^ (code / 4)) & mask;
+}
+
+// The slot count for mapcnt codes: the smallest power of two not below it.
+uint32_t hash_slots(uint32_t cnt);
+
+// Runs the bitmap export: opens the phase, reads names and the character
+// map, sizes the hash table and writes one bmf file per strike.
+void bmf_phase();
+
+// One strike file: open, any number of put_slot and record appends, close.
+void open_bmf(unsigned char ppem);
+// Enters code with the offset of the next glyph record. False (with a
+// warning) when every slot is taken: the caller then drops that record.
+bool put_slot(unsigned short code);
+// Where the next glyph record is built; room for the largest record.
+unsigned char *rec_room();
+void add_rec(int len);
+void close_bmf();

@@ -1,0 +1,21 @@
+// One glyph record of a bmf file, made from a bit-aligned glyph image.
+#pragma once
+#include <cstdint>
+#include "sfnt_in/rdr.h"
+
+// Record layout.
+inline constexpr int rec_left = 8, rec_top = 10, rec_right = 12, rec_bottom = 14,
+                     rec_hadv = 16, rec_vadv = 20, rec_pix = 24;
+inline constexpr float rec_c1 = 1234567.0f, rec_c2 = 1234568.0f;
+
+// Bytes of a width x height image at one bit per pixel, rows not padded.
+constexpr uint32_t img_bytes(uint32_t w, uint32_t h)
+{
+    return (w * h + 7) / 8;
+}
+
+// Builds the record of an image (bit n = y * width + x, most significant bit
+// first) cut to its ink box, at four bits per pixel, into dst; returns its
+// length. Bits beyond img are taken as blank.
+int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_t hadv,
+            uint8_t vadv, unsigned char *dst);
