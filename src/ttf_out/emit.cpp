@@ -11,9 +11,15 @@
 
 uint32_t sumB32(const unsigned char *p, size_t len)
 {
+    // Whole words through memcpy and a byte swap, which compilers turn into
+    // vector code: this sum runs over every byte of the output.
     uint32_t s = 0;
-    for (size_t i = 0; i + 4 <= len; i += 4)
-        s += get_be32(p + i);
+    const size_t n = len / 4;
+    for (size_t i = 0; i < n; i++) {
+        uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        s += __builtin_bswap32(w);
+    }
     return s;
 }
 
