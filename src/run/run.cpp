@@ -10,12 +10,6 @@
 #include "ttf_out/emit.h"
 #include "ttf_out/plan.h"
 
-namespace {
-struct run_end {
-    int status;
-};
-}
-
 void quit(const char *msg)
 {
     int status = 0;
