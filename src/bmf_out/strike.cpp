@@ -176,6 +176,10 @@ void walk_strikes()
         quit("not found table[bdat]");
     const TBLHD bd = tbl_ent(hdbuf);
     // Both tables whole, bdat right behind bloc.
+    if (!tbl_in_file(bl))
+        broken_tbl(bl.tag);
+    if (!tbl_in_file(bd))
+        broken_tbl(bd.tag);
     unsigned char *m = tbl_room(size_t(bl.length) + bd.length);
     if (!tbl_read(ifp, bl, 0, bl.length, m))
         broken_tbl(bl.tag);

@@ -43,6 +43,12 @@ bool tbl_read(FILE *fp, const TBLHD &t, uint64_t off, size_t n, unsigned char *d
     return read_at(fp, pos, n, dst);
 }
 
+bool tbl_in_file(const TBLHD &t)
+{
+    const uint64_t pos = static_cast<uint64_t>(top) + t.offset;
+    return pos <= ifsize && t.length <= ifsize - pos;
+}
+
 uint32_t load_tbl(FILE *fp, const unsigned char *ent, unsigned char *dst)
 {
     TBLHD t = tbl_ent(ent);
@@ -56,6 +62,8 @@ rdr load_whole(FILE *fp, uint32_t tag, const char *missing_msg)
     if (!search_tbl(fp, tag, hdbuf))
         quit(missing_msg);
     TBLHD t = tbl_ent(hdbuf);
+    if (!tbl_in_file(t))
+        broken_tbl(t.tag);
     unsigned char *dst = tbl_room(t.length);
     return rdr{dst, load_tbl(fp, hdbuf, dst)};
 }

@@ -25,6 +25,10 @@ bool search_tbl(FILE *fp, uint32_t tag, unsigned char *buf);
 // The host-order form of an entry that search_tbl left in a buffer.
 TBLHD tbl_ent(const unsigned char *ent);
 
+// The input file holds table t whole. Checked before storage is reserved
+// for a table, since its length comes from the font.
+bool tbl_in_file(const TBLHD &t);
+
 // Reads n bytes at offset off of table t into dst. False when the range lies
 // outside the table or the input file does not hold it whole.
 bool tbl_read(FILE *fp, const TBLHD &t, uint64_t off, size_t n, unsigned char *dst);
