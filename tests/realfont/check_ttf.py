@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Converts a Macintosh-style copy of an installed font and checks the
+TrueType output, byte by byte against the input and with fontTools,
+ots-sanitize and FreeType.
+
+Exit status 0 when every check holds, 1 on the first failure, 77 when the
+font is not installed.
+"""
+import argparse
+import errno
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mkmac  # noqa: E402
+
+SKIP = 77
+SUM_MAGIC = 0xB1B0AFBA
+TTF_TYPE = b"application/x-truetype"
+# The OS/2 table written for an input without one.
+DEFAULT_OS2 = bytes.fromhex(
+    "000101F401F40005000401F401F40000016801F401F40000"
+    "01AE00320190000000000000000000000000FFFFFFFFFFFF"
+    "FFFFFFFFFFFFFFFFFFFF0000000000000001FFFE035CFF74"
+    "0000035C008CFFFFFFFFFFFFFFFF")
+COPIED = ("gasp", "glyf", "hhea", "hmtx", "loca", "maxp", "name", "post",
+          "vhea", "vmtx")
+
+
+class Fail(Exception):
+    pass
+
+
+def expect(cond, what):
+    if not cond:
+        raise Fail(what)
+
+
+def add_args(ap):
+    ap.add_argument("bin", help="the converter")
+    ap.add_argument("font")
+    ap.add_argument("--face", type=int, default=0)
+    ap.add_argument("--junk", type=int, default=0, help="bytes ahead of the sfnt")
+    ap.add_argument("--cmap03", choices=("add", "force"))
+    ap.add_argument("--mac-names", action="store_true",
+                    help="add Macintosh name records, Japanese from the font's "
+                         "Windows Japanese names or the two options below")
+    ap.add_argument("--ja-family")
+    ap.add_argument("--ja-style")
+
+
+def convert(a, work, be):
+    """Makes the input, runs the converter; returns (input bytes, output base, stdout)."""
+    mac = mkmac.make_mac(a.font, a.face, True, a.cmap03, a.mac_names,
+                         a.ja_family, a.ja_style, a.junk)
+    inp = os.path.join(work, "in.mac")
+    with open(inp, "wb") as f:
+        f.write(mac)
+    base = os.path.join(work, "out")
+    cmd = [a.bin] + (["-be"] if be else []) + [inp, base]
+    r = subprocess.run(cmd, capture_output=True, text=True, timeout=300)
+    lines = r.stdout.splitlines()
+    expect(r.returncode == 0, "exit status %d" % r.returncode)
+    expect(lines and lines[-1] == "complete",
+           "last line %r, stderr %r" % (lines[-1:] or None, r.stderr[-500:]))
+    return mac, base, lines
+
+
+def check_type(path, want):
+    try:
+        got = os.getxattr(path, "user.mime_type")
+    except OSError as e:
+        if e.errno in (errno.ENOTSUP, errno.EOPNOTSUPP):
+            print("note: no extended attributes here, file type not checked")
+            return
+        raise Fail("%s has no file type (%s)" % (path, e))
+    expect(got == want, "%s: file type %r, want %r" % (path, got, want))
+
+
+def first_03(cmap):
+    """Bytes of the subtable of the first (0,3) record."""
+    for p, e, o in mkmac.cmap_records(cmap):
+        if (p, e) == (0, 3):
+            (ln,) = struct.unpack_from(">H", cmap, o + 2)
+            return cmap[o:o + ln]
+    raise Fail("input has no (0,3) cmap record")
+
+
+def check_ttf(mac, top, path, be):
+    """Checks the TrueType output at path against the input sfnt at top of mac."""
+    with open(path, "rb") as f:
+        out = f.read()
+    _, inp = mkmac.read_sfnt(mac, top)
+    src = dict(inp)
+
+    # Which tables, in which order.
+    want = ["OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"]
+    want += [t for t in ("gasp", "vhea", "vmtx") if t in src]
+    if not be:
+        want += [o for i, o in (("bdat", "EBDT"), ("bloc", "EBLC")) if i in src]
+    want.sort(key=lambda t: t.encode())
+
+    ver, n, sr, es, rs = struct.unpack_from(">IHHHH", out, 0)
+    expect(ver == 0x00010000, "sfnt version %08x" % ver)
+    expect(n == len(want), "numTables %d, want %d" % (n, len(want)))
+    p = 1 << (n.bit_length() - 1)
+    expect((sr, es, rs) == (16 * p, p.bit_length() - 1, 16 * n - 16 * p),
+           "searchRange/entrySelector/rangeShift %d/%d/%d" % (sr, es, rs))
+    ents = [struct.unpack_from(">4sIII", out, 12 + 16 * i) for i in range(n)]
+    tags = [e[0].decode("latin-1") for e in ents]
+    expect(tags == want, "directory %s, want %s" % (tags, want))
+
+    # Layout: back to back from the directory's end, zero padding, own lengths.
+    pos = 12 + 16 * n
+    tbl = {}
+    for tag, csum, off, ln in ents:
+        tag = tag.decode("latin-1")
+        expect(off == pos, "%s at %d, want %d" % (tag, off, pos))
+        body = out[off:off + ln]
+        padding = out[off + ln:off + mkmac.pad4(ln)]
+        expect(padding == b"\0" * (mkmac.pad4(ln) - ln), "%s: padding not zero" % tag)
+        tbl[tag] = body
+        if tag == "head":
+            body = body[:8] + b"\0\0\0\0" + body[12:]
+        expect(csum == mkmac.word_sum(body), "%s: directory checksum %08x" % (tag, csum))
+        pos += mkmac.pad4(ln)
+    expect(len(out) == pos, "file is %d bytes, tables end at %d" % (len(out), pos))
+    expect(mkmac.word_sum(out) == SUM_MAGIC, "file sum %08x" % mkmac.word_sum(out))
+
+    # Contents.
+    for t in COPIED:
+        if t in tbl:
+            expect(tbl[t] == src[t], "%s differs from the input" % t)
+    for o, i in (("EBDT", "bdat"), ("EBLC", "bloc")):
+        if o in tbl:
+            expect(tbl[o] == src[i], "%s differs from the input's %s" % (o, i))
+    expect(tbl["OS/2"] == src.get("OS/2", DEFAULT_OS2), "OS/2 differs")
+    h = src["head"]
+    expect(tbl["head"][:8] == h[:8] and tbl["head"][12:] == h[12:],
+           "head differs beyond checkSumAdjustment")
+    sub = first_03(src["cmap"])
+    expect(tbl["cmap"] == struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub,
+           "cmap is not the input's (0,3) subtable under one (3,1) record")
+    return tbl
+
+
+def check_tools(path, tbl, nstrikes):
+    """fontTools, ots-sanitize and FreeType read the output."""
+    import freetype
+    from fontTools.ttLib import TTFont
+    empty_glyf = len(tbl["glyf"]) == 0
+    if empty_glyf:
+        # Both tools refuse a zero-length glyf, as they do for the source font.
+        print("note: glyf is empty, fontTools and ots-sanitize not run")
+    else:
+        f = TTFont(path, checkChecksums=2)
+        for t in f.keys():
+            f[t]   # decompiles, and checks the checksum on reading
+        best = f.getBestCmap()
+        expect(best, "fontTools finds no Unicode cmap")
+        f.close()
+        with tempfile.TemporaryDirectory() as d:
+            r = subprocess.run(["ots-sanitize", path, os.path.join(d, "s.ttf")],
+                               capture_output=True, text=True, timeout=300)
+        expect(r.returncode == 0, "ots-sanitize: %s%s" % (r.stdout, r.stderr))
+    # ots drops bitmaps silently; FreeType tells whether the strikes survived.
+    face = freetype.Face(path)
+    expect(face.num_fixed_sizes == nstrikes,
+           "FreeType sees %d strikes, want %d" % (face.num_fixed_sizes, nstrikes))
+
+
+def strike_count(mac, top):
+    _, tables = mkmac.read_sfnt(mac, top)
+    bloc = dict(tables).get("bloc")
+    return struct.unpack_from(">I", bloc, 4)[0] if bloc else 0
+
+
+def run(a, be, more=None):
+    """Converts, checks the TrueType file and hands the rest to more()."""
+    if not os.path.exists(a.font):
+        print("SKIP: %s not installed" % a.font)
+        return SKIP
+    with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:
+        try:
+            mac, base, lines = convert(a, work, be)
+            ttf = base + ".ttf"
+            tbl = check_ttf(mac, a.junk, ttf, be)
+            check_tools(ttf, tbl, 0 if be else strike_count(mac, a.junk))
+            check_type(ttf, TTF_TYPE)
+            if more:
+                more(a, mac, base, lines)
+        except Fail as e:
+            print("FAIL: %s: %s" % (os.path.basename(a.font), e))
+            return 1
+    print("ok")
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    add_args(ap)
+    ap.add_argument("--be", action="store_true", help="convert with -be")
+    a = ap.parse_args()
+    return run(a, a.be)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

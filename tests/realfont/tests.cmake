@@ -1,0 +1,42 @@
+# Conversions of installed Debian fonts, checked with independent tools
+# (fontTools, ots-sanitize, FreeType) and an independent reading of the
+# bitmap-font files. A font that is not installed skips its case.
+set(rf_dir ${CMAKE_CURRENT_LIST_DIR})
+set(rf_fonts /usr/share/fonts)
+
+# name | script | font under /usr/share/fonts | options of the script
+set(rf_cases
+  # TrueType output.
+  "ttf.dejavu|check_ttf|truetype/dejavu/DejaVuSans.ttf|"
+  # glyf above the 4 MiB table buffer; sfnt not at the file's start, and
+  # not on a 256-byte block boundary; (0,3) record sharing the (3,1) subtable.
+  "ttf.ipag|check_ttf|opentype/ipafont-gothic/ipag.ttf|--junk 260 --cmap03 force"
+  # 17 MB glyf; bdat/bloc travel as EBDT/EBLC, six strikes.
+  "ttf.uming|check_ttf|truetype/arphic/uming.ttc|--face 0"
+  # Bitmap-font export. Japanese Macintosh names, a range of index/image
+  # format 1/2 that is reported, sfnt behind 256 bytes.
+  "bmf.misaki|check_bmf|truetype/misaki/misaki_gothic.ttf|--mac-names --junk 256"
+  # Nine strikes, zero-length glyf.
+  "bmf.terminus|check_bmf|opentype/terminus/terminus-normal.otb|"
+  # Index/image formats (2,5) and (1,7), six strikes.
+  "bmf.uming|check_bmf|truetype/arphic/uming.ttc|--face 0"
+  # bloc and bdat together above 4 MiB.
+  "bmf.wqy-zenhei|check_bmf|truetype/wqy/wqy-zenhei.ttc|--face 2"
+)
+
+foreach(rf_case IN LISTS rf_cases)
+  string(REPLACE "|" ";" rf_f "${rf_case}")
+  list(GET rf_f 0 rf_name)
+  list(GET rf_f 1 rf_script)
+  list(GET rf_f 2 rf_font)
+  list(GET rf_f 3 rf_opts)
+  separate_arguments(rf_opts UNIX_COMMAND "${rf_opts}")
+  add_test(NAME realfont.${rf_name}
+           COMMAND /usr/bin/python3 ${rf_dir}/${rf_script}.py $<TARGET_FILE:glyphwain>
+                   ${rf_fonts}/${rf_font} ${rf_opts})
+  # Work files go to the build tree, whose file system keeps the file-type
+  # attribute (a tmpfs /tmp may not).
+  set_tests_properties(realfont.${rf_name} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS realfont
+    ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
+endforeach()
