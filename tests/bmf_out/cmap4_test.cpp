@@ -1,0 +1,89 @@
+// The character map read from the (0,3) subtable as format 4.
+#include "bmf_out/cmap4.h"
+#include "support/inproc.h"
+
+namespace {
+// Runs make_gmap on a font whose cmap is the given table.
+inproc_res gmap_of(const bytes &cmap)
+{
+    set_input(make_sfnt({{"cmap", cmap}}));
+    return inproc([] { make_gmap(); });
+}
+
+bytes sub03(const std::vector<seg> &segs, const std::vector<uint16_t> &ids = {})
+{
+    return cmap_tbl({{0, 3, cmap4(segs, ids)}});
+}
+}
+
+TEST(make_gmap, segment_walk)
+{
+    const seg fin{0xFFFF, 0xFFFF, 1, 0};
+    struct {
+        const char *what;
+        bytes cmap;
+        std::vector<std::pair<uint16_t, uint16_t>> map;   // code, glyph expected
+        uint16_t cnt;
+    } cases[] = {
+        {"delta segment and the final one", sub03({{0x20, 0x7E, 0xFFE3, 0}, fin}),
+         {{0x1F, 0}, {0x20, 3}, {0x7E, 97}, {0xFFFF, 0}}, 95},
+        {"first segment at 0xFFFF maps nothing", sub03({fin, {0x20, 0x7E, 1, 0}}), {{0x20, 0}}, 0},
+        {"start above end maps nothing and the walk goes on",
+         sub03({{0x50, 0x40, 1, 0}, {0x60, 0x61, 1, 0}, fin}), {{0x40, 0}, {0x50, 0}, {0x60, 0x61}},
+         2},
+        // idRangeOffset counts from its own entry: 4 bytes to the final
+        // segment's entry and the array behind it.
+        {"glyphIdArray with delta; a zero value stays 0",
+         sub03({{0x41, 0x43, 0x10, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {7, 0, 9}),
+         {{0x41, 0x17}, {0x42, 0}, {0x43, 0x19}}, 3},
+        {"an odd idRangeOffset loses its low bit",
+         sub03({{0x41, 0x41, 0, 5}, {0xFFFF, 0xFFFF, 1, 0}}, {7}), {{0x41, 7}}, 1},
+        {"a later segment wins and overlaps count twice",
+         sub03({{0x41, 0x44, 1, 0}, {0x43, 0x45, 0x100, 0}, fin}),
+         {{0x42, 0x43}, {0x43, 0x143}, {0x45, 0x145}}, 7},
+        {"the first (0,3) record is used",
+         cmap_tbl({{3, 1, cmap4({{0x30, 0x30, 5, 0}, fin})},
+                   {0, 3, cmap4({{0x31, 0x31, 5, 0}, fin})},
+                   {0, 3, cmap4({{0x32, 0x32, 5, 0}, fin})}}),
+         {{0x30, 0}, {0x31, 0x36}, {0x32, 0}}, 1},
+        {"a segment ending at 0xFFFF without the final one ends the walk",
+         sub03({{0xFFF0, 0xFFFF, 1, 0}, {0x41, 0x41, 1, 0}}), {{0xFFFF, 0}, {0xFFFE, 0xFFFF},
+         {0x41, 0}}, 16},
+        {"a glyphIdArray position past the table gives glyph 0",
+         sub03({{0x41, 0x42, 0, 4}, fin}, {9}), {{0x41, 9}, {0x42, 0}}, 2},
+        {"more than 65,535 visits saturate the count",
+         sub03({{0, 0xFFFE, 1, 0}, {0, 0xFFFE, 2, 0}, fin}), {{0, 2}, {0xFFFE, 0}}, 0xFFFF},
+    };
+    for (const auto &c : cases) {
+        inproc_res r = gmap_of(c.cmap);
+        EXPECT_FALSE(r.ended) << c.what << ": " << r.out;
+        EXPECT_EQ(r.out, "") << c.what;
+        for (auto [code, glyph] : c.map)
+            EXPECT_EQ(gmap[code], glyph) << c.what << " code " << code;
+        EXPECT_EQ(mapcnt, c.cnt) << c.what;
+    }
+}
+
+TEST(make_gmap, refused_tables)
+{
+    const seg fin{0xFFFF, 0xFFFF, 1, 0};
+    bytes arrays_past = sub03({{0x41, 0x41, 1, 0}, fin});
+    arrays_past[4 + 8 + 7] = 0x40;   // segCountX2 far beyond the table
+    bytes zero_len = sub03({fin});
+    zero_len[4 + 8 + 2] = zero_len[4 + 8 + 3] = 0;
+    struct {
+        const char *what;
+        bytes cmap;
+        std::string out;
+    } cases[] = {
+        {"only (3,1)", cmap_tbl({{3, 1, cmap4({fin})}}), "error : not support cmap format\n"},
+        {"length field 0", zero_len, "error : not support cmap format\n"},
+        {"segment arrays past the table", arrays_past, "error : broken table[cmap]\n"},
+        {"record list past the table", bytes{0, 0, 0, 9, 0, 0}, "error : broken table[cmap]\n"},
+    };
+    for (const auto &c : cases) {
+        inproc_res r = gmap_of(c.cmap);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+    }
+}

@@ -1,0 +1,77 @@
+// The copyright, family and style strings taken from the name table.
+#include "bmf_out/names.h"
+#include "support/inproc.h"
+
+namespace {
+inproc_res names_of(const bytes &name)
+{
+    set_input(make_sfnt({{"name", name}}));
+    return inproc([] { get_names(); });
+}
+
+// "グリフ" (glyph) in Shift-JIS and UTF-8.
+const std::string sjis_glyph = "\x83\x4F\x83\x8A\x83\x74";
+const std::string utf8_glyph = "\xE3\x82\xB0\xE3\x83\xAA\xE3\x83\x95";
+}
+
+TEST(get_names, macintosh_records)
+{
+    struct {
+        const char *what;
+        bytes name;
+        std::string copy, fam, sty, out;
+    } cases[] = {
+        {"no Macintosh records", name_tbl({{3, 1, 0x409, 1, "W"}, {0, 3, 0, 2, "U"}}), "", "", "",
+         ""},
+        {"Roman bytes kept unchanged",
+         name_tbl({{1, 0, 0, 0, "\xA9 1999"}, {1, 0, 0, 1, "Caf\x8E"}, {1, 0, 0, 2, "Bold"},
+                   {1, 0, 0, 4, "ignored"}}),
+         "\xA9 1999", "Caf\x8E", "Bold", ""},
+        {"a zero byte ends the string", name_tbl({{1, 0, 0, 1, std::string("Ab\0cd", 5)}}), "",
+         "Ab", "", ""},
+        {"Japanese family replaces the English one, not the copyright",
+         name_tbl({{1, 0, 0, 0, "(c)"}, {1, 0, 0, 1, "Glyph"}, {1, 1, 11, 0, sjis_glyph},
+                   {1, 1, 11, 1, sjis_glyph}}),
+         "(c)", utf8_glyph, "", ""},
+        {"a truncated Japanese copyright warns and changes nothing",
+         name_tbl({{1, 0, 0, 0, "(c)"}, {1, 1, 11, 0, "\x83"}, {1, 1, 11, 2, "\x83\x4F\x83"}}),
+         "(c)", "", "\xE3\x82\xB0", "textconv_err : stt=83\ntextconv_err : stt=83\n"},
+        {"other encoding and language pairs are passed over",
+         name_tbl({{1, 0, 11, 1, "X"}, {1, 1, 0, 1, "Y"}, {1, 3, 0, 1, "Z"}}), "", "", "", ""},
+        {"count 0", name_tbl({}), "", "", "", ""},
+        {"a record longer than 255 bytes is cut", name_tbl({{1, 0, 0, 1, std::string(300, 'x')}}),
+         "", std::string(255, 'x'), "", ""},
+    };
+    for (const auto &c : cases) {
+        inproc_res r = names_of(c.name);
+        EXPECT_FALSE(r.ended) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(copyright, c.copy) << c.what;
+        EXPECT_EQ(family, c.fam) << c.what;
+        EXPECT_EQ(style, c.sty) << c.what;
+    }
+}
+
+TEST(get_names, nothing_beyond_the_table_is_read)
+{
+    // A string running past the end of the table stops there, and records
+    // that count claims but the table does not hold are not read.
+    bytes n = name_tbl({{1, 0, 0, 1, "Fam"}, {1, 0, 0, 2, "Style"}});
+    n[6 + 12 + 8 + 1] = 200;   // style's length
+    n[3] = 40;                 // count
+    inproc_res r = names_of(n);
+    EXPECT_FALSE(r.ended);
+    EXPECT_STREQ(family, "Fam");
+    EXPECT_STREQ(style, "Style");
+
+    r = names_of(bytes{0, 0, 0});   // too short for its header
+    EXPECT_FALSE(r.ended);
+    EXPECT_STREQ(family, "");
+}
+
+TEST(get_names, missing_table)
+{
+    set_input(make_sfnt({{"cmap", {}}}));
+    inproc_res r = inproc([] { get_names(); });
+    EXPECT_EQ(r.out, "error : not found table[name]\n");
+}

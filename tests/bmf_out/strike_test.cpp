@@ -1,0 +1,276 @@
+// The strike walk end to end: which codes a strike file carries, with which
+// image, and how damaged bitmap tables are passed over.
+#include <gtest/gtest.h>
+#include <map>
+#include "bmf_out/bmf.h"
+#include "bmf_out/bmp2bmf.h"
+#include "support/font_kit.h"
+#include "support/run_bin.h"
+
+namespace {
+// A bmf file read back: each used slot's code and record bytes, in slot order.
+struct bmf_back {
+    uint32_t slots = 0;
+    std::multimap<uint16_t, bytes> recs;
+    std::vector<uint32_t> offs;   // record offsets by ascending code
+    size_t size = 0;
+};
+
+size_t rec_len(const bytes &f, size_t off)
+{
+    int16_t l = int16_t(at16(f, off + 8)), t = int16_t(at16(f, off + 10)),
+            r = int16_t(at16(f, off + 12)), b = int16_t(at16(f, off + 14));
+    if (r < l)
+        return 24;
+    return 24 + size_t(b - t + 1) * ((r - l + 2) / 2);
+}
+
+bmf_back read_bmf(const bytes &f)
+{
+    bmf_back b;
+    b.size = f.size();
+    uint32_t H = at32(f, 4);
+    b.slots = at16(f, 22) + 1u;
+    std::map<uint16_t, std::vector<uint32_t>> by_code;
+    for (uint32_t s = 0; s < b.slots; s++) {
+        uint32_t off = at32(f, H + 8 * s);
+        if (off == 0xFFFFFFFF)
+            continue;
+        uint16_t c = at16(f, H + 8 * s + 4);
+        b.recs.emplace(c, bytes(f.begin() + off, f.begin() + off + rec_len(f, off)));
+        by_code[c].push_back(off);
+    }
+    for (auto &[c, v] : by_code)
+        b.offs.insert(b.offs.end(), v.begin(), v.end());
+    return b;
+}
+
+bytes rec_of(const glyph_img &g, const glyph_img &metrics)
+{
+    bytes r(bmf_rec_max);
+    r.resize(size_t(bmp2bmf(rdr{g.bits.data(), g.bits.size()}, metrics.w, metrics.h,
+                            metrics.bx, metrics.by, metrics.ha, metrics.va, r.data())));
+    return r;
+}
+
+bytes font_with(const bytes &cmap, const bytes &bloc, const bytes &bdat)
+{
+    std::vector<tbl> t = font_tables(cmap);
+    t.insert(t.begin(), {{"bdat", bdat}, {"bloc", bloc}});
+    return make_sfnt(t);
+}
+
+struct be_run {
+    scratch s;
+    run_res r;
+    be_run(const bytes &font)
+    {
+        write_file(s / "in.mac", font);
+        r = run_gw({"-be", "in.mac", "out"}, s.dir);
+    }
+    bmf_back strike(int ppem) { return read_bmf(read_file(s / ("out_" + std::to_string(ppem)))); }
+    size_t count(const std::string &line) const
+    {
+        return size_t(std::count(r.lines.begin(), r.lines.end(), line));
+    }
+};
+
+// Codes 0x41.. to glyphs 3..; 0x47 to glyph 20, in no range; 0x48 to glyph 3.
+bytes test_cmap()
+{
+    return cmap_tbl({{0, 3,
+                      cmap4({{0x41, 0x46, uint16_t(3 - 0x41), 0},
+                             {0x47, 0x47, uint16_t(20 - 0x47), 0},
+                             {0x48, 0x48, uint16_t(3 - 0x48), 0},
+                             {0xFFFF, 0xFFFF, 1, 0}})}});
+}
+
+const glyph_img g_a = img_of({"#...", ".#..", "..#."}, 0, 3, 5, 4);
+const glyph_img g_b = img_of({"####", "....", "...."}, 0, 3, 5, 4);
+const glyph_img g_c = img_of({"....", "..##", "...#"}, 0, 3, 5, 4);
+const glyph_img g_d = img_of({"#.#", "###"}, 1, 6, 4, 9);
+const glyph_img g_e = img_of({"#####"}, -1, 1, 6, 9);
+glyph_img none()
+{
+    glyph_img g;
+    g.none = true;
+    return g;
+}
+}
+
+TEST(strike_walk, codes_images_and_metrics)
+{
+    bytes bloc, bdat;
+    index_sub f25{2, 5, 3, 5, {g_a, g_b, g_c}, 10};   // imageSize 10: glyph 5 at +20
+    index_sub f17{1, 7, 6, 8, {g_d, none(), g_e}};
+    make_bitmaps({{8, {f25, f17}}, {12, {{1, 7, 3, 3, {g_d}}}}}, bloc, bdat);
+    be_run run(font_with(test_cmap(), bloc, bdat));
+    EXPECT_EQ(run.r.status, 0);
+    std::vector<std::string> tail(run.r.lines.end() - 6, run.r.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"create bmf", "open for output(bmf-8pt)", "set MIME",
+                                              "open for output(bmf-12pt)", "set MIME",
+                                              "complete"}));
+    bmf_back s8 = run.strike(8);
+    EXPECT_EQ(s8.slots, 8u);   // 8 codes mapped
+    std::multimap<uint16_t, bytes> want8{{0x41, rec_of(g_a, g_a)}, {0x42, rec_of(g_b, g_a)},
+                                         {0x43, rec_of(g_c, g_a)}, {0x44, rec_of(g_d, g_d)},
+                                         {0x46, rec_of(g_e, g_e)}, {0x48, rec_of(g_a, g_a)}};
+    EXPECT_EQ(s8.recs, want8);
+    EXPECT_TRUE(std::is_sorted(s8.offs.begin(), s8.offs.end()));
+    bmf_back s12 = run.strike(12);
+    std::multimap<uint16_t, bytes> want12{{0x41, rec_of(g_d, g_d)}, {0x48, rec_of(g_d, g_d)}};
+    EXPECT_EQ(s12.recs, want12);
+}
+
+TEST(strike_walk, unsupported_formats_are_reported_per_code)
+{
+    bytes bloc, bdat;
+    make_bitmaps({{10, {{3, 1, 3, 97, {}}}}, {11, {{2, 7, 3, 4, {}}, {1, 5, 5, 5, {}}}}}, bloc,
+                 bdat);
+    be_run run(font_with(cmap_run(0x20, 0x7E, 3), bloc, bdat));
+    EXPECT_EQ(run.r.last(), "complete");
+    EXPECT_EQ(run.count("not supported bitmap format 03-01"), 95u);
+    EXPECT_EQ(run.count("not supported bitmap format 02-07"), 2u);
+    EXPECT_EQ(run.count("not supported bitmap format 01-05"), 1u);
+    EXPECT_TRUE(run.strike(10).recs.empty());
+    EXPECT_EQ(run.strike(10).size, 38u + 3 + 8 * 128);   // family "Kit"
+}
+
+TEST(strike_walk, empty_strikes_and_deep_pixels)
+{
+    struct {
+        const char *what;
+        std::vector<strike_src> strikes;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"no strikes", {}, {"in.mac", "out.ttf"}},
+        {"a strike without index subtables", {{9, {}}}, {"in.mac", "out.ttf", "out_9"}},
+        {"two strikes of one size: the later one stays",
+         {{9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}}, {"in.mac", "out.ttf", "out_9"}},
+    };
+    for (const auto &c : cases) {
+        bytes bloc, bdat;
+        make_bitmaps(c.strikes, bloc, bdat);
+        be_run run(font_with(cmap_run(0x41, 0x41, 3), bloc, bdat));
+        EXPECT_EQ(run.r.last(), "complete") << c.what;
+        EXPECT_EQ(run.s.files(), c.files) << c.what;
+        if (c.files.size() == 3) {
+            EXPECT_TRUE(run.strike(9).recs.empty()) << c.what;
+        }
+    }
+    // A strike of 2 bits per pixel is still read as one.
+    bytes b1, d1, b2, d2;
+    make_bitmaps({{9, {{2, 5, 3, 3, {g_a}}}, 1}}, b1, d1);
+    make_bitmaps({{9, {{2, 5, 3, 3, {g_a}}}, 2}}, b2, d2);
+    be_run r1(font_with(cmap_run(0x41, 0x41, 3), b1, d1));
+    be_run r2(font_with(cmap_run(0x41, 0x41, 3), b2, d2));
+    EXPECT_EQ(read_file(r1.s / "out_9"), read_file(r2.s / "out_9"));
+}
+
+TEST(strike_walk, missing_bitmap_tables)
+{
+    bytes bloc, bdat;
+    make_bitmaps({}, bloc, bdat);
+    for (bool has_bloc : {false, true}) {
+        scratch s;
+        std::vector<tbl> t = font_tables(cmap_run(0x41, 0x41, 3));
+        t.insert(t.begin(), has_bloc ? tbl{"bloc", bloc} : tbl{"bdat", bdat});
+        write_file(s / "in.mac", make_sfnt(t));
+        run_res r = run_gw({"-be", "in.mac", "out"}, s.dir);
+        EXPECT_EQ(r.last(), has_bloc ? "error : not found table[bdat]" : "error : not found table[bloc]");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf"}));
+    }
+}
+
+namespace {
+// Offsets inside a bloc made by make_bitmaps.
+uint32_t array_off(const bytes &bloc, int strike) { return at32(bloc, 8 + 48 * strike); }
+uint32_t sub_off(const bytes &bloc, int strike, int k)
+{
+    return array_off(bloc, strike) + at32(bloc, array_off(bloc, strike) + 8 * k + 4);
+}
+void put32(bytes &b, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[off + i] = uint8_t(v >> (24 - 8 * i));
+}
+}
+
+TEST(strike_walk, damaged_bitmap_tables_are_passed_over)
+{
+    struct dmg {
+        const char *what;
+        std::function<void(bytes &bloc)> harm;
+        std::string warning;
+        size_t warnings;
+        std::vector<uint16_t> codes8;   // codes left in the 8-pixel strike
+        bool has12;
+    } cases[] = {
+        // What lies behind the two size tables is read as further strikes.
+        {"numSizes far beyond the table", [](bytes &b) { put32(b, 4, 0x7FFFFFFF); },
+         "broken bitmap data: 2147483644 of 2147483647 strikes lie outside bloc", 1,
+         {0x41, 0x42, 0x43, 0x44, 0x46, 0x48}, true},
+        {"an index array outside bloc", [](bytes &b) { put32(b, 8 + 8, 0x10000000); },
+         "broken bitmap data: index array of strike(bmf-8pt) outside bloc", 1, {}, true},
+        {"an index subtable outside bloc",
+         [](bytes &b) { put32(b, array_off(b, 0) + 4, 0xFFFFFF00); },
+         "broken bitmap data: index subtable of glyphs 3-5 outside bloc", 1, {0x44, 0x46}, true},
+        {"a format 2 image outside bdat",
+         [](bytes &b) { put32(b, sub_off(b, 0, 0) + 4, 0xFFFFFFF0); },
+         "broken bitmap data: image of glyph 3 outside bdat", 2, {0x44, 0x46}, true},
+        {"a format 1 offset outside bdat",
+         [](bytes &b) { put32(b, sub_off(b, 0, 1) + 8, 0x00FFFFFF); },
+         "broken bitmap data: image of glyph 6 outside bdat", 1,
+         {0x41, 0x42, 0x43, 0x46, 0x48}, true},
+        {"a huge imageSize", [](bytes &b) { put32(b, sub_off(b, 0, 0) + 8, 0x80000000); },
+         "broken bitmap data: image of glyph 4 outside bdat", 1,
+         {0x41, 0x44, 0x46, 0x48}, true},
+    };
+    for (const auto &c : cases) {
+        bytes bloc, bdat;
+        make_bitmaps({{8, {{2, 5, 3, 5, {g_a, g_b, g_c}}, {1, 7, 6, 8, {g_d, none(), g_e}}}},
+                      {12, {{1, 7, 3, 3, {g_d}}}}},
+                     bloc, bdat);
+        c.harm(bloc);
+        be_run run(font_with(test_cmap(), bloc, bdat));
+        EXPECT_EQ(run.r.last(), "complete") << c.what;
+        EXPECT_EQ(run.count(c.warning), c.warnings) << c.what;
+        std::vector<uint16_t> codes;
+        if (file_exists(run.s / "out_8"))
+            for (auto &[code, rec] : run.strike(8).recs)
+                codes.push_back(code);
+        EXPECT_EQ(codes, c.codes8) << c.what;
+        EXPECT_EQ(file_exists(run.s / "out_12"), c.has12) << c.what;
+    }
+}
+
+TEST(strike_walk, overlapping_ranges)
+{
+    // Two ranges hold glyph 3: code 0x41 is entered once for each, which
+    // fills the two slots that two mapped codes get, so 0x42 is dropped.
+    bytes bloc, bdat;
+    make_bitmaps({{8, {{2, 5, 3, 3, {g_a}}, {1, 7, 3, 4, {g_d, g_e}}}}}, bloc, bdat);
+    be_run two(font_with(cmap_run(0x41, 0x42, 3), bloc, bdat));
+    EXPECT_EQ(two.r.last(), "complete");
+    EXPECT_EQ(two.count("broken bitmap data: hash table full, code 0042 dropped"), 1u);
+    std::multimap<uint16_t, bytes> want{{0x41, rec_of(g_a, g_a)}, {0x41, rec_of(g_d, g_d)}};
+    EXPECT_EQ(two.strike(8).recs, want);
+}
+
+TEST(strike_walk, a_hostile_overlap_is_bounded)
+{
+    // Every code in three ranges: more matches than any sound strike has.
+    bytes bloc, bdat;
+    glyph_img blank;
+    index_sub all{2, 5, 1, 0xFFFF, {blank}};
+    make_bitmaps({{8, {all, all, all}}}, bloc, bdat);
+    be_run run(font_with(cmap_run(0, 0xFFFE, 1), bloc, bdat));
+    EXPECT_EQ(run.r.last(), "complete");
+    EXPECT_EQ(run.count("broken bitmap data: too many overlapping ranges in strike(bmf-8pt), "
+                        "rest passed over"),
+              1u);
+    bmf_back s = run.strike(8);
+    EXPECT_EQ(s.slots, 65536u);
+    EXPECT_EQ(s.recs.size(), 65536u);
+}
