@@ -20,6 +20,11 @@ struct bmf_st {
 };
 bmf_st bs;
 
+// The glyph area goes out in pieces of about this size: large writes, and
+// little of bmfbuf touched.
+constexpr size_t win_len = 256 * 1024;
+static_assert(win_len + bmf_rec_max + 38 + 2 * 255 + 8 * 65536 <= BMFBUF_SIZE);
+
 size_t area_start()
 {
     return bs.H + size_t(bmf_slot_len) * hashsize;
@@ -90,7 +95,7 @@ bool put_slot(unsigned short code)
 
 unsigned char *rec_room()
 {
-    if (bs.win + bmf_rec_max > BMFBUF_SIZE - area_start())
+    if (bs.win + bmf_rec_max > win_len)
         flush_win();
     return bmfbuf + area_start() + bs.win;
 }

@@ -17,36 +17,44 @@ struct pix_tbl {
 };
 constexpr pix_tbl pix;
 
-// Eight bits from bit n on; p must hold one byte beyond the bit's byte.
-unsigned bits8(const unsigned char *p, uint32_t n)
+// A row of at most 255 pixels as words of bits from its first column, most
+// significant first, with a zero word behind.
+constexpr int row_words = 5;
+using row_bits = uint64_t[row_words];
+
+uint64_t load_be64(const unsigned char *q)
 {
-    const unsigned v = unsigned(p[n >> 3]) << 8 | p[(n >> 3) + 1];
-    return (v >> (8 - (n & 7))) & 0xFFu;
+    uint64_t v;
+    std::memcpy(&v, q, 8);
+    return __builtin_bswap64(v);
 }
 
-// The first and last inked x of the row of bits [s, s + w), or false for a
-// blank row. Scans whole bytes from each end, so a row costs a few steps.
-bool row_ink(const unsigned char *p, uint32_t s, uint32_t w, int &lo, int &hi)
+// Row bits [s, s + w) of the image in nw words, and a zero word behind
+// them; p must hold 9 bytes beyond the byte of any bit read.
+void get_row(const unsigned char *p, uint32_t s, uint32_t w, uint32_t nw, row_bits out)
 {
-    const uint32_t e = s + w;   // one past the row's last bit
-    auto masked = [&](uint32_t i) {
-        unsigned b = p[i];
-        if (i == s >> 3)
-            b &= 0xFFu >> (s & 7);
-        if (i == (e - 1) >> 3)
-            b &= (0xFF00u >> (((e - 1) & 7) + 1)) & 0xFFu;
-        return b;
-    };
-    uint32_t i = s >> 3, j = (e - 1) >> 3;
-    while (i <= j && !masked(i))
-        i++;
-    if (i > j)
-        return false;
-    while (!masked(j))
-        j--;
-    lo = static_cast<int>(8 * i + __builtin_clz(masked(i)) - 24 - s);
-    hi = static_cast<int>(8 * j + 7 - __builtin_ctz(masked(j)) - s);
-    return true;
+    for (uint32_t i = 0; i < nw; i++) {
+        const uint32_t n = s + 64 * i;
+        const unsigned char *q = p + (n >> 3);
+        const unsigned sh = n & 7;
+        uint64_t v = load_be64(q);
+        if (sh)
+            v = v << sh | q[8] >> (8 - sh);
+        out[i] = v;
+    }
+    if (w % 64)
+        out[nw - 1] &= ~uint64_t(0) << (64 - w % 64);   // bits right of the row
+    out[nw] = 0;
+}
+
+// Eight bits from bit n of a row.
+unsigned bits8(const row_bits r, uint32_t n)
+{
+    const uint32_t i = n >> 6, sh = n & 63;
+    uint64_t v = r[i] << sh;
+    if (sh)
+        v |= r[i + 1] >> (64 - sh);
+    return static_cast<unsigned>(v >> 56);
 }
 }
 
@@ -58,49 +66,75 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     put_bef(dst + rec_hadv, hadv);
     put_bef(dst + rec_vadv, vadv);
 
-    // The image in a copy with a zero byte behind it, for reading eight bits
-    // at any position. An image shorter than its metrics say reads as blank
-    // past its end.
+    // The image in a copy with zero bytes behind it, for reading whole words
+    // at any bit. An image shorter than its metrics say reads as blank past
+    // its end.
+    constexpr uint32_t slack = 16;
     const uint32_t need = img_bytes(width, height);
-    unsigned char pad[img_bytes(255, 255) + 1];
+    unsigned char pad[img_bytes(255, 255) + slack + 32];
     const size_t have = img.n < need ? img.n : need;
     if (have)
         std::memcpy(pad, img.p, have);
-    std::memset(pad + have, 0, need + 1 - have);
-    const unsigned char *p = pad;
+    std::memset(pad + have, 0, need + slack + 32 - have);
 
-    int minx = 9999, miny = 9999, maxx = -9999, maxy = -9999;
+    // Pass 1: the rows, and the ink box from the rows that have ink.
+    static thread_local row_bits rows[255];
+    row_bits cols = {};
+    const uint32_t nw = (width + 63u) / 64;
+    int miny = -1, maxy = -1;
     for (int y = 0; y < height && width; y++) {
-        int lo, hi;
-        if (!row_ink(p, uint32_t(y) * width, width, lo, hi))
-            continue;
-        minx = lo < minx ? lo : minx;
-        maxx = hi > maxx ? hi : maxx;
-        miny = y < miny ? y : miny;
-        maxy = y;
+        get_row(pad, uint32_t(y) * width, width, nw, rows[y]);
+        uint64_t any = 0;
+        for (uint32_t i = 0; i < nw; i++) {
+            cols[i] |= rows[y][i];
+            any |= rows[y][i];
+        }
+        if (any) {
+            miny = miny < 0 ? y : miny;
+            maxy = y;
+        }
     }
-    if (minx > maxx) {
+    if (miny < 0) {
         put_be16(dst + rec_left, 0);
         put_be16(dst + rec_top, 0);
         put_be16(dst + rec_right, 0xFFFF);
         put_be16(dst + rec_bottom, 0xFFFF);
         return rec_pix;
     }
+    int minx = 0, maxx = 0;
+    for (int i = 0; i < row_words; i++)
+        if (cols[i]) {
+            minx = 64 * i + __builtin_clzll(cols[i]);
+            break;
+        }
+    for (int i = row_words - 1; i >= 0; i--)
+        if (cols[i]) {
+            maxx = 64 * i + 63 - __builtin_ctzll(cols[i]);
+            break;
+        }
     put_be16(dst + rec_left, static_cast<uint16_t>(minx + bx));
     put_be16(dst + rec_top, static_cast<uint16_t>(miny - by));
     put_be16(dst + rec_right, static_cast<uint16_t>(maxx + bx));
     put_be16(dst + rec_bottom, static_cast<uint16_t>(maxy - by));
 
-    const int cols = maxx - minx + 1, row_bytes = (cols + 1) / 2;
+    // Pass 2: the box, eight pixels at a time.
+    const int cols_n = maxx - minx + 1, row_bytes = (cols_n + 1) / 2;
+    const int end = rec_pix + (maxy - miny + 1) * row_bytes;
     int k = rec_pix;
     for (int y = miny; y <= maxy; y++) {
-        const uint32_t s = uint32_t(y) * width + minx;
-        for (int q = 0; q < cols; q += 8) {
-            unsigned v = bits8(p, s + q);
-            if (cols - q < 8)
-                v &= 0xFF00u >> (cols - q);   // nothing right of the box
-            const int n = row_bytes - q / 2 < 4 ? row_bytes - q / 2 : 4;
-            std::memcpy(dst + k, pix.b[v], n);
+        int q = 0;
+        for (; q + 8 <= cols_n; q += 8, k += 4)
+            std::memcpy(dst + k, pix.b[bits8(rows[y], minx + q)], 4);
+        if (q < cols_n) {
+            // The last pixels of the row; nothing right of the box. All four
+            // bytes go out while they stay inside the record, since the next
+            // row overwrites those beyond this one.
+            const unsigned v = bits8(rows[y], minx + q) & (0xFF00u >> (cols_n - q));
+            const int n = row_bytes - q / 2;
+            if (k + 4 <= end)
+                std::memcpy(dst + k, pix.b[v], 4);
+            else
+                std::memcpy(dst + k, pix.b[v], n);
             k += n;
         }
     }

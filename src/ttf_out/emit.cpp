@@ -55,6 +55,11 @@ void ttf_write(const void *p, size_t n)
         quit(ttf_write_err);
 }
 
+// Piece size of a table copy: whole words, small enough to stay in the
+// cache between the read, the sum and the write.
+constexpr size_t copy_piece = 256 * 1024;
+static_assert(copy_piece % 4 == 0 && copy_piece <= TBLBUF_SIZE);
+
 // Copies the table whose entry search_tbl left in hdbuf. It goes through
 // tblbuf in pieces of whole words, so a table of any size takes the same
 // fixed memory and gets the checksum one large buffer would give.
@@ -65,7 +70,7 @@ static void copy_tbl(TBLHD *e, bool clear_adj)
         broken_tbl(t.tag);   // no room for checkSumAdjustment
     uint32_t sum = 0;
     for (uint64_t done = 0; done < t.length;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(t.length - done, TBLBUF_SIZE));
+        size_t n = static_cast<size_t>(std::min<uint64_t>(t.length - done, copy_piece));
         if (!tbl_read(ifp, t, done, n, tblbuf))
             broken_tbl(t.tag);
         if (clear_adj && done == 0)

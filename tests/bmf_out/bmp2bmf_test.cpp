@@ -2,6 +2,7 @@
 #include "bmf_out/bmf.h"
 #include <cstring>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include "support/font_kit.h"
 
@@ -18,8 +19,10 @@ struct rec_case {
 bytes record(const bytes &img, uint8_t w, uint8_t h, int8_t bx, int8_t by, uint8_t ha,
              uint8_t va)
 {
-    bytes out(bmf_rec_max);
+    bytes out(bmf_rec_max + 8, 0xCD);
     int n = bmp2bmf(rdr{img.data(), img.size()}, w, h, bx, by, ha, va, out.data());
+    // Exactly the bytes it returns are written.
+    EXPECT_TRUE(std::all_of(out.begin() + n, out.end(), [](uint8_t b) { return b == 0xCD; }));
     out.resize(size_t(n));
     return out;
 }
