@@ -274,3 +274,19 @@ TEST(strike_walk, a_hostile_overlap_is_bounded)
     EXPECT_EQ(s.slots, 65536u);
     EXPECT_EQ(s.recs.size(), 65536u);
 }
+
+TEST(strike_walk, a_failed_strike_leaves_earlier_strikes_complete)
+{
+    // The second strike's glyphs outgrow what the file system allows.
+    std::vector<std::string> solid(64, std::string(64, '#'));
+    std::vector<glyph_img> big(20, img_of(solid, 0, 64, 64, 64));
+    bytes bloc, bdat;
+    make_bitmaps({{8, {{2, 5, 3, 3, {g_a}}}}, {16, {{1, 7, 3, 22, big}}}}, bloc, bdat);
+    scratch s;
+    write_file(s / "in.mac", font_with(cmap_run(0x41, 0x54, 3), bloc, bdat));
+    run_res r = run_gw({"-be", "in.mac", "out"}, s.dir, 30000);
+    EXPECT_EQ(r.last(), "error : cannot write out-file(bmf)");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf", "out_8"}));
+    EXPECT_EQ(read_bmf(read_file(s / "out_8")).recs.size(), 1u);
+}
