@@ -1,4 +1,5 @@
 #include "bmf_out/strike.h"
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 #include "bmf_out/bmf.h"
@@ -127,7 +128,8 @@ void match(const strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
     }
 }
 
-void do_strike(strike_ctx &s, uint32_t i)
+// Returns the work done, for walk_budget.
+uint64_t do_strike(strike_ctx &s, uint32_t i)
 {
     const uint64_t st = bloc_sizes + uint64_t(bst_len) * i;
     uint32_t array_off = 0, nsub = 0;
@@ -137,7 +139,7 @@ void do_strike(strike_ctx &s, uint32_t i)
     rd_u8(s.bloc, st + bst_ppem_y, ppem);
     if (!rd_has(s.bloc, array_off, uint64_t(ista_len) * nsub)) {
         std::printf("broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n", ppem);
-        return;
+        return 0;
     }
     open_bmf(ppem);
     s.rngs.clear();
@@ -164,6 +166,7 @@ void do_strike(strike_ctx &s, uint32_t i)
         }
     }
     close_bmf();
+    return 65536 + nsub + matches;
 }
 }
 
@@ -194,6 +197,13 @@ void walk_strikes()
     if (ns > fit)
         std::printf("broken bitmap data: %llu of %u strikes lie outside bloc\n",
                     static_cast<unsigned long long>(ns - fit), ns);
-    for (uint32_t i = 0; i < ns && i < fit; i++)
-        do_strike(s, i);
+    uint64_t work = 0;
+    for (uint32_t i = 0; i < ns && i < fit; i++) {
+        if (work >= walk_budget) {
+            std::printf("broken bitmap data: too much work, %llu of %u strikes passed over\n",
+                        static_cast<unsigned long long>(std::min<uint64_t>(ns, fit) - i), ns);
+            break;
+        }
+        work += do_strike(s, i);
+    }
 }

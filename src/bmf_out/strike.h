@@ -7,5 +7,11 @@
 // a damaged font come near it.
 inline constexpr uint64_t strike_match_cap = 2 * 65536;
 
+// The walk passes over the remaining strikes once this much work is done: a
+// strike costs its walk over the codes (65,536), its index entries and its
+// matches. Room for 64 strikes at their worst; many strikes sharing one
+// overlapped index array would otherwise multiply each strike's cap.
+inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
+
 // Loads "bloc" and "bdat" and writes one bmf file per strike.
 void walk_strikes();
