@@ -183,20 +183,6 @@ TEST(strike_walk, missing_bitmap_tables)
     }
 }
 
-namespace {
-// Offsets inside a bloc made by make_bitmaps.
-uint32_t array_off(const bytes &bloc, int strike) { return at32(bloc, 8 + 48 * strike); }
-uint32_t sub_off(const bytes &bloc, int strike, int k)
-{
-    return array_off(bloc, strike) + at32(bloc, array_off(bloc, strike) + 8 * k + 4);
-}
-void put32(bytes &b, size_t off, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        b[off + i] = uint8_t(v >> (24 - 8 * i));
-}
-}
-
 TEST(strike_walk, damaged_bitmap_tables_are_passed_over)
 {
     struct dmg {
@@ -214,16 +200,16 @@ TEST(strike_walk, damaged_bitmap_tables_are_passed_over)
         {"an index array outside bloc", [](bytes &b) { put32(b, 8 + 8, 0x10000000); },
          "broken bitmap data: index array of strike(bmf-8pt) outside bloc", 1, {}, true},
         {"an index subtable outside bloc",
-         [](bytes &b) { put32(b, array_off(b, 0) + 4, 0xFFFFFF00); },
+         [](bytes &b) { put32(b, bloc_array_off(b, 0) + 4, 0xFFFFFF00); },
          "broken bitmap data: index subtable of glyphs 3-5 outside bloc", 1, {0x44, 0x46}, true},
         {"a format 2 image outside bdat",
-         [](bytes &b) { put32(b, sub_off(b, 0, 0) + 4, 0xFFFFFFF0); },
+         [](bytes &b) { put32(b, bloc_sub_off(b, 0, 0) + 4, 0xFFFFFFF0); },
          "broken bitmap data: image of glyph 3 outside bdat", 2, {0x44, 0x46}, true},
         {"a format 1 offset outside bdat",
-         [](bytes &b) { put32(b, sub_off(b, 0, 1) + 8, 0x00FFFFFF); },
+         [](bytes &b) { put32(b, bloc_sub_off(b, 0, 1) + 8, 0x00FFFFFF); },
          "broken bitmap data: image of glyph 6 outside bdat", 1,
          {0x41, 0x42, 0x43, 0x46, 0x48}, true},
-        {"a huge imageSize", [](bytes &b) { put32(b, sub_off(b, 0, 0) + 8, 0x80000000); },
+        {"a huge imageSize", [](bytes &b) { put32(b, bloc_sub_off(b, 0, 0) + 8, 0x80000000); },
          "broken bitmap data: image of glyph 4 outside bdat", 1,
          {0x41, 0x44, 0x46, 0x48}, true},
     };

@@ -260,6 +260,23 @@ void make_bitmaps(const std::vector<strike_src> &strikes, bytes &bloc, bytes &bd
         bloc.insert(bloc.end(), p.begin(), p.end());
 }
 
+uint32_t bloc_array_off(const bytes &bloc, int strike)
+{
+    return at32(bloc, 8 + 48 * size_t(strike));
+}
+
+uint32_t bloc_sub_off(const bytes &bloc, int strike, int k)
+{
+    const uint32_t a = bloc_array_off(bloc, strike);
+    return a + at32(bloc, a + 8 * size_t(k) + 4);
+}
+
+void put32(bytes &b, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b.at(off + i) = uint8_t(v >> (24 - 8 * i));
+}
+
 bytes read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -71,6 +71,12 @@ struct strike_src {
 };
 void make_bitmaps(const std::vector<strike_src> &strikes, bytes &bloc, bytes &bdat);
 
+// Offsets inside a bloc made by make_bitmaps: a strike's index array, and
+// index subtable k of it.
+uint32_t bloc_array_off(const bytes &bloc, int strike);
+uint32_t bloc_sub_off(const bytes &bloc, int strike, int k);
+void put32(bytes &b, size_t off, uint32_t v);
+
 // Packs an image given as rows of '#' (ink) and '.' into bit-aligned bytes.
 glyph_img img_of(const std::vector<std::string> &rows, int8_t bx, int8_t by, uint8_t ha,
                  uint8_t va);
