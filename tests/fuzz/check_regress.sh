@@ -1,0 +1,43 @@
+#!/bin/sh
+# One regression input, run by the built converter in both modes in a
+# scratch directory: the run must end with "complete" (status 0) or one
+# "error : " line (status 1), leave no temporary file, and any ttf it leaves
+# must be whole (its big-endian words sum to 0xB1B0AFBA).
+#   check_regress.sh GLYPHWAIN INPUT SCRATCHDIR
+# An INPUT that does not exist is one of the large inputs that mkcorpus.py
+# makes on request (--regress NAME); it is made in SCRATCHDIR first.
+set -u
+bin=$1 inp=$2 dir=$3
+rm -rf "$dir" && mkdir -p "$dir" || exit 1
+if [ ! -f "$inp" ]; then
+    name=$(basename "$inp" .bin)
+    /usr/bin/python3 "$(dirname "$0")/mkcorpus.py" --regress "$name" "$dir/$name.bin" || exit 1
+    inp=$dir/$name.bin
+fi
+bad=0
+for opt in "" -be; do
+    what="$(basename "$inp") ${opt:-(no -be)}"
+    # shellcheck disable=SC2086
+    # Only the last line is kept: a fault may be a flood of lines.
+    { "$bin" $opt "$inp" "$dir/o" 2>"$dir/stderr"; echo $? >"$dir/status"; } | tail -n 1 >"$dir/last"
+    st=$(cat "$dir/status")
+    last=$(cat "$dir/last")
+    case $st:$last in
+    "0:complete") ;;
+    "1:error : "*) ;;
+    *) echo "$what: status $st, last line: $last"; cat "$dir/stderr"; bad=1 ;;
+    esac
+    if ls "$dir" | grep -q '\.tmp'; then
+        echo "$what: temporary file left:"; ls "$dir"; bad=1
+    fi
+    if [ -f "$dir/o.ttf" ]; then
+        sum=$(od -An -v -tu1 "$dir/o.ttf" | tr -s ' \n' '\n\n' | grep . | awk '
+            { w = w * 256 + $1; if (++k == 4) { s = (s + w) % 4294967296; w = 0; k = 0 } }
+            END { if (k) print "ragged"; else printf "%08X\n", s }')
+        [ "$sum" = B1B0AFBA ] || { echo "$what: ttf checksum $sum"; bad=1; }
+    fi
+    [ $st = 0 ] && [ ! -f "$dir/o.ttf" ] && { echo "$what: complete without o.ttf"; bad=1; }
+    rm -f "$dir"/o.ttf "$dir"/o_* "$dir/status" "$dir/last" "$dir/stderr"
+done
+rm -rf "$dir"
+exit $bad

@@ -1,0 +1,298 @@
+#!/usr/bin/python3
+"""Writes the seed corpus of the fuzz target: small Macintosh TrueType fonts
+packed by hand, each reaching a different road of a run.
+
+usage: mkcorpus.py OUTDIR
+       mkcorpus.py --regress NAME FILE   (one large regression input)
+"""
+import os
+import struct
+import sys
+
+NGLYPHS = 10
+
+
+def pad4(b):
+    return b + b"\0" * (-len(b) % 4)
+
+
+def sfnt(tables, version=b"true"):
+    """An sfnt with the given {tag: bytes}, directory sorted by tag."""
+    tags = sorted(tables)
+    n = len(tags)
+    p = 1
+    while 2 * p <= n:
+        p *= 2
+    es = p.bit_length() - 1
+    head = version + struct.pack(">HHHH", n, 16 * p, es, 16 * n - 16 * p)
+    off = 12 + 16 * n
+    dirent, body = b"", b""
+    for t in tags:
+        data = tables[t]
+        s = sum(struct.unpack(">%dI" % (len(pad4(data)) // 4), pad4(data))) & 0xFFFFFFFF
+        dirent += struct.pack(">4sIII", t.encode("latin-1"), s, off + len(body), len(data))
+        body += pad4(data)
+    return head + dirent + body
+
+
+def in_file(font, prefix=b""):
+    """The input file: the font behind prefix, in whole 256-byte blocks."""
+    b = prefix + font
+    return b + b"\0" * (-len(b) % 256)
+
+
+def head_tbl():
+    return struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B,
+                       1000, 0, 0, 0, -200, 1000, 800, 0, 8, 2, 0, 0)
+
+
+def hhea_tbl():
+    return struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 1000, 0, 0, 1000, 1,
+                       0, 0, 0, 0, 0, 0, 0, NGLYPHS)
+
+
+def maxp_tbl():
+    return struct.pack(">IH", 0x00005000, NGLYPHS)
+
+
+def hmtx_tbl():
+    return struct.pack(">" + "Hh" * NGLYPHS, *([500, 0] * NGLYPHS))
+
+
+def loca_tbl():
+    return struct.pack(">%dH" % (NGLYPHS + 1), *([0] * (NGLYPHS + 1)))
+
+
+def glyf_tbl():
+    return b"\0" * 4
+
+
+def post_tbl():
+    return struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0)
+
+
+def os2_tbl():
+    return struct.pack(">HhHHHhhhhhhhhhhh10sIIII4sHHHhhhHHII", 1, 500, 400, 5, 0, 500, 500,
+                       0, 100, 500, 500, 0, 400, 50, 300, 0, b"\0" * 10, 1, 0, 0, 0, b"GW  ",
+                       0x40, 0x20, 0x7E, 800, -200, 0, 1000, 200, 1, 0)
+
+
+def name_tbl(recs):
+    """recs: (platform, encoding, language, nameID, bytes)."""
+    store = b""
+    rr = b""
+    for pid, eid, lid, nid, s in recs:
+        rr += struct.pack(">HHHHHH", pid, eid, lid, nid, len(s), len(store))
+        store += s
+    return struct.pack(">HHH", 0, len(recs), 6 + len(rr)) + rr + store
+
+
+ROMAN = [(1, 0, 0, 0, b"(c) nobody"), (1, 0, 0, 1, b"Seed"), (1, 0, 0, 2, b"Regular")]
+
+
+def fmt4(segs, gids=()):
+    """segs: (start, end, delta, rangeOffset); a final 0xFFFF segment is added."""
+    segs = list(segs) + [(0xFFFF, 0xFFFF, 1, 0)]
+    n = len(segs)
+    p = 1
+    while 2 * p <= n:
+        p *= 2
+    body = struct.pack(">%dH" % n, *[s[1] for s in segs]) + b"\0\0"
+    body += struct.pack(">%dH" % n, *[s[0] for s in segs])
+    body += struct.pack(">%dh" % n, *[(s[2] + 0x8000) % 0x10000 - 0x8000 for s in segs])
+    body += struct.pack(">%dH" % n, *[s[3] for s in segs])
+    body += struct.pack(">%dH" % len(gids), *gids)
+    hdr = struct.pack(">HHHHHHH", 4, 14 + len(body), 0, 2 * n, 2 * p, p.bit_length() - 1,
+                      2 * n - 2 * p)
+    return hdr + body
+
+
+def cmap_tbl(subs):
+    """subs: list of ((platform, encoding), subtable bytes)."""
+    recs, data = b"", b""
+    base = 4 + 8 * len(subs)
+    for (pid, eid), s in subs:
+        recs += struct.pack(">HHI", pid, eid, base + len(data))
+        data += pad4(s)
+    return struct.pack(">HH", 0, len(subs)) + recs + data
+
+
+# 'A' to 'I' map to glyphs 1 to 9.
+PLAIN_CMAP = cmap_tbl([((0, 3), fmt4([(0x41, 0x49, 1 - 0x41, 0)]))])
+
+
+def base_tables(with_os2=True, cmap=PLAIN_CMAP, names=ROMAN):
+    t = {"cmap": cmap, "glyf": glyf_tbl(), "head": head_tbl(), "hhea": hhea_tbl(),
+         "hmtx": hmtx_tbl(), "loca": loca_tbl(), "maxp": maxp_tbl(), "name": name_tbl(names),
+         "post": post_tbl()}
+    if with_os2:
+        t["OS/2"] = os2_tbl()
+    return t
+
+
+def big_metrics(h, w, bx=0, by=None, ha=None, va=None):
+    return struct.pack(">BBbbBbbB", h, w, bx, h if by is None else by, w + 1 if ha is None else ha,
+                       0, 0, h + 1 if va is None else va)
+
+
+def bits(rows):
+    """Rows of '0'/'1' strings, bit-aligned, most significant bit first."""
+    s = "".join(rows)
+    s += "0" * (-len(s) % 8)
+    return bytes(int(s[i:i + 8], 2) for i in range(0, len(s), 8))
+
+
+GLYPH5 = ["01110", "10001", "11111", "10001", "10001"]   # 5 x 5
+
+
+def sub_25(first, last, bdat, imgs):
+    """Index format 2 / image format 5: one size and metrics for the range."""
+    size = len(bits(GLYPH5))
+    off = len(bdat)
+    for i in range(last - first + 1):
+        bdat += bits(imgs[i % len(imgs)]).ljust(size, b"\0")[:size]
+    return struct.pack(">HHII", 2, 5, off, size) + big_metrics(5, 5), bdat
+
+
+def sub_17(first, last, bdat, imgs):
+    """Index format 1 / image format 7: metrics and image per glyph."""
+    off = len(bdat)
+    offs = []
+    d = b""
+    for i in range(last - first + 1):
+        rows = imgs[i % len(imgs)]
+        offs.append(len(d))
+        if rows:   # an empty entry: a glyph without an image
+            d += big_metrics(len(rows), len(rows[0]), bx=i % 3 - 1) + bits(rows)
+    offs.append(len(d))
+    bdat += d
+    return struct.pack(">HHI", 1, 7, off) + struct.pack(">%dI" % len(offs), *offs), bdat
+
+
+def sub_31(first, last, bdat, imgs):
+    """Index format 3 / image format 1: not exported, only reported."""
+    off = len(bdat)
+    offs, d = [], b""
+    for i in range(last - first + 1):
+        offs.append(len(d))
+        d += struct.pack(">BBbbB", 5, 5, 0, 5, 6) + bytes(5)
+    offs.append(len(d))
+    bdat += d
+    body = struct.pack(">HHI", 3, 1, off) + struct.pack(">%dH" % len(offs), *offs)
+    return pad4(body), bdat
+
+
+IMGS = [GLYPH5, ["1"], ["00000", "00000"], ["10", "01", "10"]]
+
+
+def strikes(specs):
+    """specs: per strike (ppem, [(kind, first, last)]). Returns bloc, bdat."""
+    bdat = struct.pack(">I", 0x00020000)
+    n = len(specs)
+    sizes, arrays = b"", b""
+    arr_base = 8 + 48 * n
+    for ppem, rngs in specs:
+        ista = b""
+        subs = b""
+        hdr_len = 8 * len(rngs)
+        for kind, first, last in rngs:
+            sub, bdat = {"25": sub_25, "17": sub_17, "31": sub_31}[kind](first, last, bdat, IMGS)
+            ista += struct.pack(">HHI", first, last, hdr_len + len(subs))
+            subs += pad4(sub)
+        arr_off = arr_base + len(arrays)
+        line = struct.pack(">bbbBbbbbbbbb", ppem, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+        sizes += struct.pack(">IIII", arr_off, len(ista) + len(subs), len(rngs), 0)
+        sizes += line + line
+        sizes += struct.pack(">HHBBBb", 1, NGLYPHS - 1, ppem, ppem, 1, 1)
+        arrays += ista + subs
+    bloc = struct.pack(">II", 0x00020000, n) + sizes + arrays
+    return bloc, bdat
+
+
+def with_strikes(t, specs):
+    t["bloc"], t["bdat"] = strikes(specs)
+    return t
+
+
+def seeds():
+    s = {}
+    s["plain"] = in_file(sfnt(base_tables()))
+    s["no_os2"] = in_file(sfnt(base_tables(with_os2=False)))
+    s["strike_25"] = in_file(sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])])))
+    s["strike_17"] = in_file(sfnt(with_strikes(base_tables(), [(12, [("17", 1, 9)])])))
+    s["strike_31"] = in_file(sfnt(with_strikes(base_tables(), [(9, [("31", 1, 9)])])))
+    s["strike_mixed"] = in_file(sfnt(with_strikes(
+        base_tables(), [(8, [("25", 1, 3), ("17", 4, 6), ("31", 7, 9)])])))
+    s["strikes_three"] = in_file(sfnt(with_strikes(base_tables(with_os2=False), [
+        (8, [("25", 1, 9)]), (12, [("17", 1, 5), ("25", 6, 9)]), (16, [("17", 2, 9)])])))
+    s["strike_overlap"] = in_file(sfnt(with_strikes(
+        base_tables(), [(10, [("25", 1, 6), ("17", 3, 9), ("25", 5, 5)])])))
+    s["strike_same_ppem"] = in_file(sfnt(with_strikes(
+        base_tables(), [(8, [("25", 1, 9)]), (8, [("17", 1, 9)])])))
+    s["strike_none"] = in_file(sfnt(with_strikes(base_tables(), [])))
+    s["strike_no_ranges"] = in_file(sfnt(with_strikes(base_tables(), [(14, [])])))
+
+    # Segments that overlap, one mapped through glyphIdArray, one reversed.
+    # The first segment's rangeOffset reaches past the 4 rangeOffset entries.
+    ovl = fmt4([(0x20, 0x45, 0, 2 * 4), (0x40, 0x50, 1 - 0x40, 0), (0x60, 0x5F, 0, 0)],
+               gids=[(i % NGLYPHS) for i in range(0x26)])
+    cm = cmap_tbl([((1, 0), bytes(6)), ((0, 3), ovl), ((0, 3), fmt4([(0x30, 0x31, 0, 0)]))])
+    s["cmap_overlap"] = in_file(sfnt(with_strikes(base_tables(cmap=cm),
+                                                  [(8, [("25", 1, 9)])])))
+
+    jp = ROMAN + [(1, 1, 11, 0, b"\x83\x52\x83\x73\x81\x5b"),
+                  (1, 1, 11, 1, b"\x93\xfa\x96\x7b\x8c\xea\x7e\x80"),
+                  (1, 1, 11, 2, b"\x95\x57\x8f\x80\x82"),   # ends inside a character
+                  (1, 0, 11, 1, b"passed over"), (3, 1, 0x409, 1, b"\0W\0i\0n")]
+    s["names_jp"] = in_file(sfnt(with_strikes(base_tables(names=jp), [(8, [("17", 1, 9)])])))
+
+    vt = base_tables()
+    vt["gasp"] = struct.pack(">HHHH", 0, 1, 0xFFFF, 2)
+    vt["vhea"] = struct.pack(">IhhhHhhhhhhhhhhhH", 0x00011000, 500, -500, 0, 1000, 0, 0, 1000,
+                             0, 1, 0, 0, 0, 0, 0, 0, NGLYPHS)
+    vt["vmtx"] = struct.pack(">" + "Hh" * NGLYPHS, *([1000, 0] * NGLYPHS))
+    vt["kern"] = struct.pack(">HH", 0, 0)   # not carried over
+    s["vert_gasp"] = in_file(sfnt(with_strikes(vt, [(8, [("25", 1, 9)])])))
+
+    f = sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])]))
+    s["at_256"] = in_file(f, prefix=b"MacBinary junk".ljust(256, b"\xAA"))
+    s["at_8"] = in_file(f, prefix=b"tru\0junk")
+    return s
+
+
+def strike_flood():
+    """20,000 strikes sharing one array of 50,000 unsupported ranges that all
+    cover glyph 1: each strike stayed under its own cap, the run did not."""
+    ns, nsub = 20000, 50000
+    arr_off = 8 + 48 * ns
+    ista = struct.pack(">HHI", 1, 1, 8 * nsub) * nsub
+    sub = struct.pack(">HHIHH", 3, 1, 4, 0, 0)
+    size = struct.pack(">IIII", arr_off, 0, nsub, 0) + bytes(24)
+    size += struct.pack(">HHBBBb", 1, NGLYPHS - 1, 8, 8, 1, 1)
+    t = base_tables()
+    t["bloc"] = struct.pack(">II", 0x00020000, ns) + size * ns + ista + sub
+    t["bdat"] = bytes(16)
+    return in_file(sfnt(t))
+
+
+# Regression inputs too large to commit, made by check_regress.sh.
+REGRESS = {"strike_flood": strike_flood}
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--regress":
+        with open(sys.argv[3], "wb") as f:
+            f.write(REGRESS[sys.argv[2]]())
+        return
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, data in seeds().items():
+        assert len(data) < 4096, name
+        with open(os.path.join(out, name + ".bin"), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
