@@ -117,25 +117,26 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     put_be16(dst + rec_right, static_cast<uint16_t>(maxx + bx));
     put_be16(dst + rec_bottom, static_cast<uint16_t>(maxy - by));
 
-    // Pass 2: the box, eight pixels at a time.
+    // Pass 2: the box, eight pixels at a time. No row has ink right of maxx,
+    // so a row's last group needs no mask. Four bytes go out at a time while
+    // they stay inside the record; the next row overwrites those beyond a row.
     const int cols_n = maxx - minx + 1, row_bytes = (cols_n + 1) / 2;
     const int end = rec_pix + (maxy - miny + 1) * row_bytes;
+    auto put4 = [&](int k, unsigned v) {
+        if (k + 4 <= end)
+            std::memcpy(dst + k, pix.b[v], 4);
+        else
+            std::memcpy(dst + k, pix.b[v], end - k);
+    };
     int k = rec_pix;
-    for (int y = miny; y <= maxy; y++) {
-        int q = 0;
-        for (; q + 8 <= cols_n; q += 8, k += 4)
-            std::memcpy(dst + k, pix.b[bits8(rows[y], minx + q)], 4);
-        if (q < cols_n) {
-            // The last pixels of the row; nothing right of the box. All four
-            // bytes go out while they stay inside the record, since the next
-            // row overwrites those beyond this one.
-            const unsigned v = bits8(rows[y], minx + q) & (0xFF00u >> (cols_n - q));
-            const int n = row_bytes - q / 2;
-            if (k + 4 <= end)
-                std::memcpy(dst + k, pix.b[v], 4);
-            else
-                std::memcpy(dst + k, pix.b[v], n);
-            k += n;
+    for (int y = miny; y <= maxy; y++, k += row_bytes) {
+        if (nw == 1) {
+            uint64_t r = rows[y][0] << minx;
+            for (int q = 0; q < row_bytes; q += 4, r <<= 8)
+                put4(k + q, static_cast<unsigned>(r >> 56));
+        } else {
+            for (int q = 0; q < cols_n; q += 8)
+                put4(k + q / 2, bits8(rows[y], minx + q));
         }
     }
     return k;
