@@ -13,6 +13,13 @@ inline constexpr int bmf_rec_max = 24 + 255 * 128;   // the largest glyph record
 inline constexpr int bmf_h_len = 4, bmf_h_lf = 8, bmf_h_ls = 10, bmf_h_mask = 22,
                      bmf_h_size = 24, bmf_h_const = 26;
 
+// Fields of a hash slot, and the header length for names of lf and ls bytes.
+inline constexpr int bmf_s_off = 0, bmf_s_code = 4;
+constexpr uint32_t bmf_hdr_len(uint32_t lf, uint32_t ls)
+{
+    return bmf_fixed_hdr + 2 + lf + ls;
+}
+
 inline constexpr const char bmf_write_err[] = "cannot write out-file(bmf)";
 
 constexpr uint32_t bmf_hash(uint32_t code, uint32_t mask)

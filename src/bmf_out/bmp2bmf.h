@@ -6,6 +6,8 @@
 // Record layout.
 inline constexpr int rec_left = 8, rec_top = 10, rec_right = 12, rec_bottom = 14,
                      rec_hadv = 16, rec_vadv = 20, rec_pix = 24;
+// The four-bit value of an ink pixel; a blank one is 0.
+inline constexpr int rec_ink = 7;
 inline constexpr float rec_c1 = 1234567.0f, rec_c2 = 1234568.0f;
 
 // Bytes of a width x height image at one bit per pixel, rows not padded.
