@@ -49,6 +49,8 @@ struct rng_info {
 struct strike_ctx {
     rdr bloc, bdat;
     std::vector<rng_info> rngs;
+    uint64_t img_left;   // of the image bytes the walk may still read
+    bool img_spent;      // img_left ran out: no more records
 };
 
 // Reads and checks an index subtable once, before the walk: a supported
@@ -87,18 +89,26 @@ rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k)
     return r;
 }
 
-void export_glyph(uint16_t c, uint64_t img_pos, const big_metrics &m, rdr bdat, uint16_t g)
+void export_glyph(strike_ctx &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
 {
     rdr img;
-    if (!rd_sub(bdat, img_pos, img_bytes(m.w, m.h), img)) {
+    if (!rd_sub(s.bdat, img_pos, img_bytes(m.w, m.h), img)) {
         std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
         return;
     }
+    if (s.img_spent)
+        return;
+    if (img.n > s.img_left) {
+        std::printf("broken bitmap data: images read too often, the rest passed over\n");
+        s.img_spent = true;
+        return;
+    }
+    s.img_left -= img.n;
     if (put_slot(c))
         add_rec(bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room()));
 }
 
-void match(const strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
+void match(strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     const uint64_t k = g - r.g.first;
     switch (r.kind) {
@@ -108,7 +118,7 @@ void match(const strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
         std::printf("not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
         break;
     case rk_fmt25:
-        export_glyph(c, uint64_t(r.image_off) + k * r.image_size, r.m, s.bdat, g);
+        export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
         break;
     case rk_fmt17: {
         uint32_t o0 = 0, o1 = 0;
@@ -122,7 +132,7 @@ void match(const strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
             std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
             break;
         }
-        export_glyph(c, pos + big_metrics_len, m, s.bdat, g);
+        export_glyph(s, c, pos + big_metrics_len, m, g);
         break;
     }
     }
@@ -188,7 +198,8 @@ void walk_strikes()
         broken_tbl(bl.tag);
     if (!tbl_read(ifp, bd, 0, bd.length, m + bl.length))
         broken_tbl(bd.tag);
-    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {}};
+    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {},
+                 img_read_factor * bd.length + img_read_slack, false};
 
     uint32_t ns;
     if (!rd_u32(s.bloc, bloc_num_sizes, ns))

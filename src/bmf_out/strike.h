@@ -13,5 +13,11 @@ inline constexpr uint64_t strike_match_cap = 2 * 65536;
 // overlapped index array would otherwise multiply each strike's cap.
 inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
 
+// Image bytes the whole walk may turn into records. A well-formed font reads
+// each image about once, so this many times bdat leaves room for shared
+// glyphs; one large image shared by every glyph of every strike would
+// otherwise write gigabytes per strike from a few kilobytes of font.
+inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) << 20;
+
 // Loads "bloc" and "bdat" and writes one bmf file per strike.
 void walk_strikes();
