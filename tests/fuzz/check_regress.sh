@@ -9,6 +9,9 @@
 set -u
 bin=$1 inp=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
+# No output of these inputs comes near 1 GiB; a fault that writes without
+# end is killed (SIGXFSZ) instead of filling the disk.
+ulimit -f 2097152
 if [ ! -f "$inp" ]; then
     name=$(basename "$inp" .bin)
     /usr/bin/python3 "$(dirname "$0")/mkcorpus.py" --regress "$name" "$dir/$name.bin" || exit 1

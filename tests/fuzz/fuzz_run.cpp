@@ -7,6 +7,7 @@
 // that a campaign can be aimed at one mode. GW_FUZZ_VERBOSE=1 lets the
 // program's own output through, for looking at a single crash input.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
@@ -211,6 +212,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     }
     const char *v = std::getenv("GW_FUZZ_VERBOSE");
     verbose = v && *v && std::strcmp(v, "0") != 0;
+
+    // No output of an input this small comes near 1 GiB: a run that writes
+    // without end is stopped by SIGXFSZ, which libFuzzer reports.
+    rlimit fs{rlim_t(1) << 30, rlim_t(1) << 30};
+    if (setrlimit(RLIMIT_FSIZE, &fs) != 0) {
+        std::perror("gw_fuzz: setrlimit");
+        std::exit(2);
+    }
 
     const char *t = std::getenv("TMPDIR");
     std::string tmpl = std::string(t && *t ? t : "/tmp") + "/gw_fuzz.XXXXXX";

@@ -275,8 +275,25 @@ def strike_flood():
     return in_file(sfnt(t))
 
 
-# Regression inputs too large to commit, made by check_regress.sh.
-REGRESS = {"strike_flood": strike_flood}
+def image_shared():
+    """Four strikes whose overlapping ranges give every glyph one 255 x 255
+    image inked at two corners (imageSize 0): each strike wrote 2 GB."""
+    t = base_tables(cmap=cmap_tbl([((0, 3), fmt4([(0, 0xFFFE, 1, 0)]))]))
+    img = bytearray((255 * 255 + 7) // 8)
+    img[0] = 0x80
+    img[-1] = 0x80 >> (255 * 255 - 1) % 8
+    nr, ns = 3, 4
+    sub = struct.pack(">HHII", 2, 5, 4, 0) + big_metrics(255, 255, 0, 0, 255, 255)
+    ista = struct.pack(">HHI", 1, 0xFFFF, 8 * nr) * nr
+    size = struct.pack(">IIII", 8 + 48 * ns, 0, nr, 0) + bytes(24)
+    size += struct.pack(">HHBBBb", 1, 1, 8, 8, 1, 1)
+    t["bloc"] = struct.pack(">II", 0x00020000, ns) + size * ns + ista + sub
+    t["bdat"] = struct.pack(">I", 0x00020000) + bytes(img)
+    return in_file(sfnt(t))
+
+
+# Regression inputs made by check_regress.sh rather than committed.
+REGRESS = {"strike_flood": strike_flood, "image_shared": image_shared}
 
 
 def main():
