@@ -1,11 +1,12 @@
 #include "view/bmf_png.h"
+#include "bmf_out/bmp2bmf.h"
+#include "view/hex_digits.h"
 #include <algorithm>
 #include <cmath>
 #include <png.h>
-#include "bmf_out/bmp2bmf.h"
-#include "view/hex_digits.h"
 
-namespace {
+namespace
+{
 struct rgb {
     uint8_t r, g, b;
 };
@@ -104,7 +105,7 @@ void widen(extent &e, const bmf_glyph &g)
     e.left = std::max(e.left, -g.left);
     e.right = std::max(e.right, g.right + 1);
 }
-}
+} // namespace
 
 bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::string &err)
 {
@@ -139,8 +140,8 @@ bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::
     return save(c, path, err);
 }
 
-bool write_line(const bmf_font &f, const std::vector<uint32_t> &codes, const char *path,
-                int scale, std::string &err)
+bool write_line(const bmf_font &f, const std::vector<uint32_t> &codes, const char *path, int scale,
+                std::string &err)
 {
     // A missing glyph's box: half an em wide, three quarters high.
     const int box_w = std::max(2, f.size / 2), box_h = std::max(2, f.size * 3 / 4);

@@ -1,9 +1,9 @@
 // PNG pictures of a bmf file's glyphs, upright as they are meant to be seen.
 #pragma once
+#include "view/bmf_read.h"
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "view/bmf_read.h"
 
 // Every glyph in code order, cols to a row (0: chosen by the glyph count),
 // each in a cell labelled with its code in hex; scale screen pixels per
@@ -13,5 +13,5 @@ bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::
 // The codes set as one line on a common baseline, each glyph placed at the
 // pen and the pen moved by its advance; a code without a record is drawn
 // as an empty box.
-bool write_line(const bmf_font &f, const std::vector<uint32_t> &codes, const char *path,
-                int scale, std::string &err);
+bool write_line(const bmf_font &f, const std::vector<uint32_t> &codes, const char *path, int scale,
+                std::string &err);

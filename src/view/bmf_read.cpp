@@ -1,15 +1,16 @@
 #include "view/bmf_read.h"
+#include "bmf_out/bmf.h"
+#include "bmf_out/bmp2bmf.h"
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include "bmf_out/bmf.h"
-#include "bmf_out/bmp2bmf.h"
 
-namespace {
+namespace
+{
 // A record's box may not exceed what a glyph image of 255 x 255 pixels gives.
 constexpr int box_max = 255;
 
@@ -79,18 +80,16 @@ bool rd_header(rdr file, bmf_font &f, std::string &err)
         !rd_u16(file, bmf_h_ls, ls) || !rd_u16(file, bmf_h_mask, f.mask) ||
         !rd_u16(file, bmf_h_size, f.size) || !rd_u16(file, bmf_h_const, cst) ||
         !rd_has(file, 0, bmf_fixed_hdr)) {
-        err = fmt("truncated header: %zu bytes, the fixed part alone is %d", file.n,
-                  bmf_fixed_hdr);
+        err = fmt("truncated header: %zu bytes, the fixed part alone is %d", file.n, bmf_fixed_hdr);
         return false;
     }
     if (cst != bmf_const) {
-        err = fmt("bad header: constant %04x at offset %d, not %04x", cst, bmf_h_const,
-                  bmf_const);
+        err = fmt("bad header: constant %04x at offset %d, not %04x", cst, bmf_h_const, bmf_const);
         return false;
     }
     if (hlen != bmf_hdr_len(lf, ls)) {
-        err = fmt("bad header: length %u, but names of %u and %u bytes make %u", hlen, lf,
-                  ls, bmf_hdr_len(lf, ls));
+        err = fmt("bad header: length %u, but names of %u and %u bytes make %u", hlen, lf, ls,
+                  bmf_hdr_len(lf, ls));
         return false;
     }
     f.hdr_len = hlen;
@@ -130,8 +129,8 @@ bool rd_record(rdr file, bmf_glyph &g, std::string &err)
         return false;
     }
     if (c1 != float_bits(rec_c1) || c2 != float_bits(rec_c2)) {
-        err = fmt("slot %u: no glyph record of U+%04X at %u (constants %08x %08x)", g.slot,
-                  g.code, g.off, c1, c2);
+        err = fmt("slot %u: no glyph record of U+%04X at %u (constants %08x %08x)", g.slot, g.code,
+                  g.off, c1, c2);
         return false;
     }
     g.left = as_i16(l), g.top = as_i16(t), g.right = as_i16(r), g.bottom = as_i16(b);
@@ -147,8 +146,8 @@ bool rd_record(rdr file, bmf_glyph &g, std::string &err)
     } else {
         const int w = g.right - g.left + 1, h = g.bottom - g.top + 1;
         if (w < 1 || h < 1 || w > box_max || h > box_max) {
-            err = fmt("slot %u: U+%04X has the box %d,%d to %d,%d", g.slot, g.code, g.left,
-                      g.top, g.right, g.bottom);
+            err = fmt("slot %u: U+%04X has the box %d,%d to %d,%d", g.slot, g.code, g.left, g.top,
+                      g.right, g.bottom);
             return false;
         }
         pix_len = uint64_t(h) * ((w + 1) / 2);
@@ -191,7 +190,7 @@ bool reachable(const bmf_font &f, uint32_t s, uint16_t code)
     return false;
 }
 
-}
+} // namespace
 
 int glyph_px(const bmf_glyph &g, int x, int y)
 {
@@ -220,8 +219,8 @@ bool bmf_read(rdr file, bmf_font &f, std::string &err)
         if (g.off == bmf_free_slot)
             continue;
         if (g.off < f.area_off || g.off >= file.n) {
-            err = fmt("slot %u: U+%04X points at %u, outside the glyph area (%u to %zu)", s,
-                      g.code, g.off, f.area_off, file.n);
+            err = fmt("slot %u: U+%04X points at %u, outside the glyph area (%u to %zu)", s, g.code,
+                      g.off, f.area_off, file.n);
             return false;
         }
         if (!rd_record(file, g, err))
@@ -246,8 +245,8 @@ bool bmf_read(rdr file, bmf_font &f, std::string &err)
                       ? fmt("slot %u: the record of U+%04X at %u overlaps the one before, "
                             "which ends at %llu",
                             g->slot, g->code, g->off, static_cast<unsigned long long>(end))
-                      : fmt("slot %u: the record of U+%04X at %u leaves a gap behind %llu",
-                            g->slot, g->code, g->off, static_cast<unsigned long long>(end));
+                      : fmt("slot %u: the record of U+%04X at %u leaves a gap behind %llu", g->slot,
+                            g->code, g->off, static_cast<unsigned long long>(end));
             return false;
         }
         end += g->len;

@@ -1,26 +1,26 @@
 // A bmf file read back and checked: plain structs over the file's bytes.
 #pragma once
+#include "sfnt_in/rdr.h"
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "sfnt_in/rdr.h"
 
 struct bmf_glyph {
     uint16_t code = 0;
     uint32_t slot = 0;
-    uint32_t off = 0, len = 0;   // the record's file offset and length
-    int16_t left = 0, top = -1, right = -1, bottom = -1;   // inclusive, y down from baseline
+    uint32_t off = 0, len = 0;                           // the record's file offset and length
+    int16_t left = 0, top = -1, right = -1, bottom = -1; // inclusive, y down from baseline
     float hadv = 0, vadv = 0;
-    rdr pix;   // the ink box at four bits per pixel, rows of (width + 1) / 2 bytes
+    rdr pix; // the ink box at four bits per pixel, rows of (width + 1) / 2 bytes
 };
 
 struct bmf_font {
     std::string family, style, copyright;
     uint16_t size = 0, mask = 0;
     uint32_t hdr_len = 0, slots = 0, used = 0;
-    uint32_t area_off = 0, area_len = 0;   // the glyph area
-    std::vector<bmf_glyph> glyphs;         // by code, then slot
-    std::vector<int32_t> slot_glyph;       // index into glyphs, -1 for a free slot
+    uint32_t area_off = 0, area_len = 0; // the glyph area
+    std::vector<bmf_glyph> glyphs;       // by code, then slot
+    std::vector<int32_t> slot_glyph;     // index into glyphs, -1 for a free slot
     std::vector<uint16_t> slot_code;
 };
 

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 // Names and the copyright are shown as stored, minus control characters,
 // so a hostile file cannot drive the terminal.
 void put_clean(FILE *out, const std::string &s)
@@ -10,7 +11,7 @@ void put_clean(FILE *out, const std::string &s)
     for (unsigned char c : s)
         std::fputc(c < 0x20 || c == 0x7F ? '?' : c, out);
 }
-}
+} // namespace
 
 void print_header(FILE *out, const bmf_font &f)
 {
@@ -23,7 +24,8 @@ void print_header(FILE *out, const bmf_font &f)
     std::fprintf(out, "glyphs:     %zu", f.glyphs.size());
     if (!f.glyphs.empty())
         std::fprintf(out, ", U+%04X to U+%04X", f.glyphs.front().code, f.glyphs.back().code);
-    std::fprintf(out, "\nlayout:     header %u bytes, hash table at %u, glyph area at %u (%u bytes)\n",
+    std::fprintf(out,
+                 "\nlayout:     header %u bytes, hash table at %u, glyph area at %u (%u bytes)\n",
                  f.hdr_len, f.hdr_len, f.area_off, f.area_len);
     std::fprintf(out, "copyright:  ");
     put_clean(out, f.copyright);
@@ -40,8 +42,7 @@ void print_glyph(FILE *out, const bmf_glyph &g)
     else
         std::fprintf(out, "  box x %d..%d y %d..%d (%dx%d)", g.left, g.right, g.top, g.bottom,
                      g.right - g.left + 1, g.bottom - g.top + 1);
-    std::fprintf(out, "  advance %g, %g  record at %u, %u bytes\n", g.hadv, g.vadv, g.off,
-                 g.len);
+    std::fprintf(out, "  advance %g, %g  record at %u, %u bytes\n", g.hadv, g.vadv, g.off, g.len);
     // The picture spans the box, the origin and the advance; y = -1 is the
     // row just above the baseline.
     const int adv = static_cast<int>(std::ceil(g.hadv));

@@ -1,7 +1,7 @@
 // A bmf file shown as text: its header and its glyphs as character pictures.
 #pragma once
-#include <cstdio>
 #include "view/bmf_read.h"
+#include <cstdio>
 
 void print_header(FILE *out, const bmf_font &f);
 // One glyph: code, box, advances, record place, then its pixels around the

@@ -1,19 +1,20 @@
 // bmfview: shows and checks a bmf bitmap-font file.
+#include "view/bmf_png.h"
+#include "view/bmf_read.h"
+#include "view/bmf_text.h"
+#include "view/utf8.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <string>
-#include "view/bmf_png.h"
-#include "view/bmf_read.h"
-#include "view/bmf_text.h"
-#include "view/utf8.h"
 
 #ifndef GW_VERSION
 #define GW_VERSION "0"
 #endif
 
-namespace {
+namespace
+{
 // Exit statuses: 0 done, 1 the file is refused or an output failed, 2 usage.
 constexpr int st_bad = 1, st_usage = 2;
 
@@ -76,7 +77,7 @@ bool parse_int(const char *s, int lo, int hi, int &v)
     v = static_cast<int>(n);
     return true;
 }
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -93,10 +94,18 @@ int main(int argc, char **argv)
     opterr = 0;
     for (int o; (o = getopt_long(argc, argv, ":g:s:l:t:z:c:qhV", longs, nullptr)) != -1;) {
         switch (o) {
-        case 'g': glyphs = optarg; break;
-        case 's': sheet = optarg; break;
-        case 'l': line = optarg; break;
-        case 't': text = optarg; break;
+        case 'g':
+            glyphs = optarg;
+            break;
+        case 's':
+            sheet = optarg;
+            break;
+        case 'l':
+            line = optarg;
+            break;
+        case 't':
+            text = optarg;
+            break;
         case 'z':
             if (!parse_int(optarg, 1, 16, scale))
                 return usage_err("--scale takes a number from 1 to 16");
@@ -105,11 +114,19 @@ int main(int argc, char **argv)
             if (!parse_int(optarg, 1, 4096, cols))
                 return usage_err("--cols takes a number from 1 to 4096");
             break;
-        case 'q': quiet = true; break;
-        case 'h': std::fputs(help_txt, stdout); return 0;
-        case 'V': std::printf("bmfview %s\n", GW_VERSION); return 0;
-        case ':': return usage_err((std::string("option needs a value: ") + argv[optind - 1]).c_str());
-        default: return usage_err((std::string("unknown option: ") + argv[optind - 1]).c_str());
+        case 'q':
+            quiet = true;
+            break;
+        case 'h':
+            std::fputs(help_txt, stdout);
+            return 0;
+        case 'V':
+            std::printf("bmfview %s\n", GW_VERSION);
+            return 0;
+        case ':':
+            return usage_err((std::string("option needs a value: ") + argv[optind - 1]).c_str());
+        default:
+            return usage_err((std::string("unknown option: ") + argv[optind - 1]).c_str());
         }
     }
     if (argc - optind != 1)

@@ -11,9 +11,11 @@ inline bool utf8_codes(const std::string &s, std::vector<uint32_t> &out)
     out.clear();
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const int n = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
-                    : c >= 0xF0 && c < 0xF5                ? 3
-                                                           : -1;
+        const int n = c < 0x80                ? 0
+                      : c >= 0xC2 && c < 0xE0 ? 1
+                      : c >= 0xE0 && c < 0xF0 ? 2
+                      : c >= 0xF0 && c < 0xF5 ? 3
+                                              : -1;
         if (n < 0 || s.size() - i <= size_t(n))
             return false;
         uint32_t v = n == 0 ? c : c & (0x3F >> n);
