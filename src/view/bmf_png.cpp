@@ -107,16 +107,21 @@ void widen(extent &e, const bmf_glyph &g)
 }
 } // namespace
 
-bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::string &err)
+bool write_sheet(const bmf_font &f, const char *path, const sheet_opts &o, std::string &err)
 {
+    std::vector<const bmf_glyph *> gs;
     extent e;
     for (const bmf_glyph &g : f.glyphs)
-        widen(e, g);
-    const int s = scale, ls = scale >= 2 ? 2 : 1, pad = 2 * ls;
+        if (g.code >= o.lo && g.code <= o.hi) {
+            gs.push_back(&g);
+            widen(e, g);
+        }
+    int cols = o.cols;
+    const int s = o.scale, ls = s >= 2 ? 2 : 1, pad = 2 * ls;
     const int label_w = (4 * (hex_w + 1) - 1) * ls, label_h = hex_h * ls;
     const int cw = std::max((e.left + e.right) * s, label_w) + 2 * pad + 1;
     const int ch = label_h + (e.asc + e.desc) * s + 3 * pad + 1;
-    const int n = static_cast<int>(f.glyphs.size());
+    const int n = static_cast<int>(gs.size());
     if (cols <= 0)
         cols = n > 1024 ? 64 : 16;
     cols = std::max(1, std::min(cols, std::max(n, 1)));
@@ -129,7 +134,7 @@ bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::
     for (int j = 0; j <= rows; j++)
         fill(c, 0, j * ch, c.w, 1, c_grid);
     for (int i = 0; i < n; i++) {
-        const bmf_glyph &g = f.glyphs[i];
+        const bmf_glyph &g = *gs[i];
         const int x = (i % cols) * cw + 1, y = (i / cols) * ch + 1;
         draw_hex(c, g.code, 4, x + pad, y + pad, ls);
         const int ox = x + pad + e.left * s, base = y + label_h + 2 * pad + e.asc * s;

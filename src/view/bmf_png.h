@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
-// Every glyph in code order, cols to a row (0: chosen by the glyph count),
-// each in a cell labelled with its code in hex; scale screen pixels per
-// glyph pixel. False with err set when the picture cannot be written.
-bool write_sheet(const bmf_font &f, const char *path, int scale, int cols, std::string &err);
+// How a contact sheet is drawn: screen pixels per glyph pixel, glyphs per
+// row (0: chosen by the glyph count) and the codes it shows.
+struct sheet_opts {
+    int scale = 2, cols = 0;
+    uint32_t lo = 0, hi = 0xFFFF;
+};
+
+// The glyphs of codes lo to hi in code order, each in a cell labelled with
+// its code in hex. False with err set when the picture cannot be written.
+bool write_sheet(const bmf_font &f, const char *path, const sheet_opts &o, std::string &err);
 
 // The codes set as one line on a common baseline, each glyph placed at the
 // pen and the pen moved by its advance; a code without a record is drawn

@@ -25,6 +25,7 @@ const char help_txt[] =
     "  -g, --glyphs=CODES  print glyphs as text: a code (41, U+0041, 0x41),\n"
     "                      a range (20-7e) or all\n"
     "  -s, --sheet=PNG     write a contact sheet of every glyph with its code\n"
+    "  -r, --range=CODES   only these codes on the contact sheet (as for --glyphs)\n"
     "  -l, --line=PNG      write the --text set as one line of glyphs\n"
     "  -t, --text=TEXT     UTF-8 text for --line (default: \"Hello, glyphwain!\")\n"
     "  -z, --scale=N       screen pixels per glyph pixel in pictures, 1-16 (default 2)\n"
@@ -81,24 +82,33 @@ bool parse_int(const char *s, int lo, int hi, int &v)
 
 int main(int argc, char **argv)
 {
-    static const option longs[] = {
-        {"glyphs", required_argument, nullptr, 'g'}, {"sheet", required_argument, nullptr, 's'},
-        {"line", required_argument, nullptr, 'l'},   {"text", required_argument, nullptr, 't'},
-        {"scale", required_argument, nullptr, 'z'},  {"cols", required_argument, nullptr, 'c'},
-        {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
+    static const option longs[] = {{"glyphs", required_argument, nullptr, 'g'},
+                                   {"sheet", required_argument, nullptr, 's'},
+                                   {"line", required_argument, nullptr, 'l'},
+                                   {"range", required_argument, nullptr, 'r'},
+                                   {"text", required_argument, nullptr, 't'},
+                                   {"scale", required_argument, nullptr, 'z'},
+                                   {"cols", required_argument, nullptr, 'c'},
+                                   {"quiet", no_argument, nullptr, 'q'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+    const char *range = nullptr;
     const char *glyphs = nullptr, *sheet = nullptr, *line = nullptr;
     std::string text = "Hello, glyphwain!";
     int scale = 2, cols = 0;
     bool quiet = false;
     opterr = 0;
-    for (int o; (o = getopt_long(argc, argv, ":g:s:l:t:z:c:qhV", longs, nullptr)) != -1;) {
+    for (int o; (o = getopt_long(argc, argv, ":g:s:r:l:t:z:c:qhV", longs, nullptr)) != -1;) {
         switch (o) {
         case 'g':
             glyphs = optarg;
             break;
         case 's':
             sheet = optarg;
+            break;
+        case 'r':
+            range = optarg;
             break;
         case 'l':
             line = optarg;
@@ -135,6 +145,10 @@ int main(int argc, char **argv)
     uint32_t lo = 0, hi = 0;
     if (glyphs && !parse_codes(glyphs, lo, hi))
         return usage_err("--glyphs takes a hex code, a range like 20-7e, or all");
+    sheet_opts so;
+    so.scale = scale, so.cols = cols;
+    if (range && !parse_codes(range, so.lo, so.hi))
+        return usage_err("--range takes a hex code, a range like 20-7e, or all");
     std::vector<uint32_t> codes;
     if (!utf8_codes(text, codes))
         return usage_err("--text is not well-formed UTF-8");
@@ -156,7 +170,7 @@ int main(int argc, char **argv)
                 std::printf("\n");
                 print_glyph(stdout, g);
             }
-    if ((sheet && !write_sheet(f, sheet, scale, cols, err)) ||
+    if ((sheet && !write_sheet(f, sheet, so, err)) ||
         (line && !write_line(f, codes, line, scale, err))) {
         std::fprintf(stderr, "bmfview: %s\n", err.c_str());
         return st_bad;

@@ -96,9 +96,11 @@ TEST(bmf_png, sheet_shows_each_glyph_upright_with_a_label)
     scratch s;
     std::vector<unsigned char> buf;
     bmf_font f;
-    ASSERT_TRUE(load_font(s, cmap_run(0x4C, 0x4C, 3), buf, f));
+    ASSERT_TRUE(load_font(s, cmap_run(0x4C, 0x4D, 3), buf, f));
+    sheet_opts o;
+    o.lo = o.hi = 'L'; // the M is left out
     std::string err;
-    ASSERT_TRUE(write_sheet(f, (s / "sheet.png").c_str(), 2, 0, err)) << err;
+    ASSERT_TRUE(write_sheet(f, (s / "sheet.png").c_str(), o, err)) << err;
     picture p;
     ASSERT_TRUE(load_png(s / "sheet.png", p));
     const px_set got = black(p);

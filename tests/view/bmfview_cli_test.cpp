@@ -33,7 +33,11 @@ const cli_case cli_cases[] = {
      0,
      "check:      ok",
      ""},
-    {"unwritable_png", {"-s", "no/dir/s.png", "out_8"}, 1, "check:      ok", "cannot write no/dir/s.png"},
+    {"unwritable_png",
+     {"-s", "no/dir/s.png", "out_8"},
+     1,
+     "check:      ok",
+     "cannot write no/dir/s.png"},
 };
 
 void PrintTo(const cli_case &c, std::ostream *os)
