@@ -10,8 +10,8 @@ namespace
 struct rgb {
     uint8_t r, g, b;
 };
-constexpr rgb c_bg{255, 255, 255}, c_grid{200, 200, 200}, c_label{40, 40, 160},
-    c_base{215, 225, 255}, c_adv{120, 160, 255}, c_box{220, 60, 60};
+constexpr rgb c_grid{200, 200, 200}, c_label{40, 40, 160}, c_base{215, 225, 255},
+    c_adv{120, 160, 255}, c_box{220, 60, 60};
 
 // A picture held as rows of RGB bytes; drawing outside it is clipped.
 struct canvas {
@@ -30,7 +30,7 @@ bool make_canvas(canvas &c, int64_t w, int64_t h, std::string &err)
         return false;
     }
     c.w = int(w), c.h = int(h);
-    c.px.assign(size_t(w * h * 3), 255);
+    c.px.assign(size_t(w * h * 3), 255); // white
     return true;
 }
 
