@@ -27,7 +27,7 @@ done
 if [ "$uming" = --uming ]; then
     ttc=/usr/share/fonts/truetype/arphic/uming.ttc
     [ -f "$ttc" ] || { echo "no $ttc (Debian package fonts-arphic-uming)" >&2; exit 1; }
-    /usr/bin/python3 "$src/tools/mkmac.py" "$ttc" "$out/uming.mac"
+    /usr/bin/python3 "$src/tests/realfont/mkmac.py" "$ttc" "$out/uming.mac"
     "$bin/glyphwain" -be "$out/uming.mac" "$out/uming" >"$out/uming.log"
     tail -n 1 "$out/uming.log"
     "$bin/bmfview" -q -z 1 -s "$out/uming_16.sheet.png" "$out/uming_16"
