@@ -12,6 +12,10 @@ rm -rf "$dir" && mkdir -p "$dir" || exit 1
 # No output of these inputs comes near 1 GiB; a fault that writes without
 # end is killed (SIGXFSZ) instead of filling the disk.
 ulimit -f 2097152
+# Nor does any need 1 GiB of memory: under AddressSanitizer a larger
+# allocation is a failure, not a long wait for the kernel.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=1024
+export ASAN_OPTIONS
 if [ ! -f "$inp" ]; then
     name=$(basename "$inp" .bin)
     /usr/bin/python3 "$(dirname "$0")/mkcorpus.py" --regress "$name" "$dir/$name.bin" || exit 1
