@@ -82,16 +82,38 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     row_bits cols = {};
     const uint32_t nw = (width + 63u) / 64;
     int miny = -1, maxy = -1;
-    for (int y = 0; y < height && width; y++) {
-        get_row(pad, uint32_t(y) * width, width, nw, rows[y]);
-        uint64_t any = 0;
-        for (uint32_t i = 0; i < nw; i++) {
-            cols[i] |= rows[y][i];
-            any |= rows[y][i];
+    if (nw == 1) {
+        // The common case, a row in one word, kept in registers.
+        const uint64_t keep = ~uint64_t(0) << (64 - width);
+        uint64_t all = 0;
+        for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
+            const unsigned char *q = pad + (s >> 3);
+            const unsigned sh = s & 7;
+            uint64_t v = load_be64(q);
+            if (sh)
+                v = v << sh | q[8] >> (8 - sh);
+            v &= keep;
+            rows[y][0] = v;
+            rows[y][1] = 0;
+            all |= v;
+            if (v) {
+                miny = miny < 0 ? int(y) : miny;
+                maxy = int(y);
+            }
         }
-        if (any) {
-            miny = miny < 0 ? y : miny;
-            maxy = y;
+        cols[0] = all;
+    } else {
+        for (int y = 0; y < height && width; y++) {
+            get_row(pad, uint32_t(y) * width, width, nw, rows[y]);
+            uint64_t any = 0;
+            for (uint32_t i = 0; i < nw; i++) {
+                cols[i] |= rows[y][i];
+                any |= rows[y][i];
+            }
+            if (any) {
+                miny = miny < 0 ? y : miny;
+                maxy = y;
+            }
         }
     }
     if (miny < 0) {
@@ -123,10 +145,13 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     const int cols_n = maxx - minx + 1, row_bytes = (cols_n + 1) / 2;
     const int end = rec_pix + (maxy - miny + 1) * row_bytes;
     auto put4 = [&](int k, unsigned v) {
-        if (k + 4 <= end)
-            std::memcpy(dst + k, pix.b[v], 4);
-        else
-            std::memcpy(dst + k, pix.b[v], end - k);
+        const unsigned char *b = pix.b[v];
+        if (k + 4 <= end) {
+            std::memcpy(dst + k, b, 4);
+            return;
+        }
+        for (int i = 0; k + i < end; i++)   // the record's last one to three bytes
+            dst[k + i] = b[i];
     };
     int k = rec_pix;
     for (int y = miny; y <= maxy; y++, k += row_bytes) {
