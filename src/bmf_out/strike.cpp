@@ -49,6 +49,8 @@ struct rng_info {
 struct strike_ctx {
     rdr bloc, bdat;
     std::vector<rng_info> rngs;
+    std::vector<glyph_rng> gr;
+    strike_idx ix;
     uint64_t img_left;   // of the image bytes the walk may still read
     bool img_spent;      // img_left ran out: no more records
 };
@@ -153,13 +155,13 @@ uint64_t do_strike(strike_ctx &s, uint32_t i)
     }
     open_bmf(ppem);
     s.rngs.clear();
-    std::vector<glyph_rng> gr;
+    s.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
         s.rngs.push_back(read_rng(s.bloc, array_off, k));
-        gr.push_back(s.rngs.back().g);
+        s.gr.push_back(s.rngs.back().g);
     }
-    strike_idx ix;
-    build_idx(ix, gr, gmap, strike_match_cap);
+    const strike_idx &ix = s.ix;
+    build_idx(s.ix, s.gr, gmap, strike_match_cap);
     uint64_t matches = 0;
     for (uint32_t c = 0; c <= ix.last_code; c++) {
         const uint16_t g = gmap[c];
@@ -198,7 +200,7 @@ void walk_strikes()
         broken_tbl(bl.tag);
     if (!tbl_read(ifp, bd, 0, bd.length, m + bl.length))
         broken_tbl(bd.tag);
-    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {},
+    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {}, {}, {},
                  img_read_factor * bd.length + img_read_slack, false};
 
     uint32_t ns;

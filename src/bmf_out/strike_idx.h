@@ -15,6 +15,11 @@ struct strike_idx {
     std::vector<uint32_t> off;   // glyph g's ranges are ent[off[g] .. off[g + 1])
     std::vector<uint32_t> ent;   // range numbers, ascending for each glyph
     uint32_t last_code;          // the walk's last code, 0xFFFE unless capped
+    // Scratch of the build, kept so that the strikes of a font reuse it.
+    std::vector<int64_t> cover;
+    std::vector<uint8_t> need;
+    std::vector<uint16_t> ng;
+    std::vector<uint32_t> pos;
 };
 
 // Indexes the glyphs of the codes that a walk stopping after cap matches

@@ -1,6 +1,6 @@
 #include "run/state.h"
 #include <cstring>
-#include <vector>
+#include <memory>
 
 char bef;
 std::string ifn;
@@ -26,15 +26,19 @@ char family[256];
 char style[256];
 uint32_t hashsize;
 
-static std::vector<unsigned char> bigbuf;
+// Not cleared: every load writes the bytes it is read through.
+static std::unique_ptr<unsigned char[]> bigbuf;
+static size_t bigbuf_len;
 
 unsigned char *tbl_room(size_t n)
 {
     if (n <= TBLBUF_SIZE)
         return tblbuf;
-    if (bigbuf.size() < n)
-        bigbuf.assign(n, 0);
-    return bigbuf.data();
+    if (bigbuf_len < n) {
+        bigbuf.reset(new unsigned char[n]);
+        bigbuf_len = n;
+    }
+    return bigbuf.get();
 }
 
 void reset_run()
@@ -55,5 +59,6 @@ void reset_run()
     mapcnt = 0;
     copyright[0] = family[0] = style[0] = 0;
     hashsize = 0;
-    std::vector<unsigned char>().swap(bigbuf);
+    bigbuf.reset();
+    bigbuf_len = 0;
 }
