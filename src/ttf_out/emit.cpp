@@ -9,10 +9,15 @@
 #include "ttf_out/cmap_wrap.h"
 #include "ttf_out/os2.h"
 
+// The sum runs over every byte of the output: where the processor has vector
+// byte swaps, a clone of it that uses them is chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 uint32_t sumB32(const unsigned char *p, size_t len)
 {
     // Whole words through memcpy and a byte swap, which compilers turn into
-    // vector code: this sum runs over every byte of the output.
+    // vector code.
     uint32_t s = 0;
     const size_t n = len / 4;
     for (size_t i = 0; i < n; i++) {
