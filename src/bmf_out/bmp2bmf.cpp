@@ -157,8 +157,15 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     for (int y = miny; y <= maxy; y++, k += row_bytes) {
         if (nw == 1) {
             uint64_t r = rows[y][0] << minx;
-            for (int q = 0; q < row_bytes; q += 4, r <<= 8)
-                put4(k + q, static_cast<unsigned>(r >> 56));
+            const int groups = (row_bytes + 3) / 4;
+            if (k + 4 * groups <= end) {
+                unsigned char *o = dst + k;
+                for (int g = 0; g < groups; g++, r <<= 8)
+                    std::memcpy(o + 4 * g, pix.b[r >> 56], 4);
+            } else {
+                for (int q = 0; q < row_bytes; q += 4, r <<= 8)
+                    put4(k + q, static_cast<unsigned>(r >> 56));
+            }
         } else {
             for (int q = 0; q < cols_n; q += 8)
                 put4(k + q / 2, bits8(rows[y], minx + q));
