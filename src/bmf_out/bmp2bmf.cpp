@@ -69,13 +69,16 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     // The image in a copy with zero bytes behind it, for reading whole words
     // at any bit. An image shorter than its metrics say reads as blank past
     // its end.
-    constexpr uint32_t slack = 16;
+    constexpr uint32_t slack = 16;   // a word read at any bit of the image ends inside
     const uint32_t need = img_bytes(width, height);
-    unsigned char pad[img_bytes(255, 255) + slack + 32];
+    unsigned char pad[img_bytes(255, 255) + slack];
     const size_t have = img.n < need ? img.n : need;
     if (have)
         std::memcpy(pad, img.p, have);
-    std::memset(pad + have, 0, need + slack + 32 - have);
+    if (have == need)
+        std::memset(pad + need, 0, slack);   // a fixed size: no call
+    else
+        std::memset(pad + have, 0, need + slack - have);
 
     // Pass 1: the rows, and the ink box from the rows that have ink.
     static thread_local row_bits rows[255];
