@@ -23,7 +23,7 @@ bmf_st bs;
 // The glyph area goes out in pieces of about this size: large writes, and
 // little of bmfbuf touched.
 constexpr size_t win_len = 256 * 1024;
-static_assert(win_len + bmf_rec_max + 38 + 2 * 255 + 8 * 65536 <= BMFBUF_SIZE);
+static_assert(win_len + bmf_rec_max + bmf_hdr_len(255, 255) + bmf_slot_len * 65536 <= BMFBUF_SIZE);
 
 size_t area_start()
 {
@@ -51,7 +51,7 @@ void open_bmf(unsigned char ppem)
         quit("cannot open out-file(bmf)");
 
     const size_t lf = std::strlen(family), ls = std::strlen(style);
-    bs = bmf_st{static_cast<uint32_t>(bmf_fixed_hdr + 2 + lf + ls), hashsize - 1, 0, 0, 0};
+    bs = bmf_st{bmf_hdr_len(uint32_t(lf), uint32_t(ls)), hashsize - 1, 0, 0, 0};
     unsigned char *h = bmfbuf;
     std::memset(h, 0, bs.H);
     put_be32(h, bmf_magic);
@@ -67,8 +67,8 @@ void open_bmf(unsigned char ppem)
 
     for (uint32_t s = 0; s < hashsize; s++) {
         unsigned char *q = bmfbuf + bs.H + bmf_slot_len * size_t(s);
-        put_be32(q, bmf_free_slot);
-        std::memset(q + 4, 0, 4);
+        std::memset(q, 0, bmf_slot_len);
+        put_be32(q + bmf_s_off, bmf_free_slot);
     }
     // The glyph area is written from its place on; the hash table, known
     // only when the strike is done, goes into the gap before it at the end.
@@ -84,11 +84,11 @@ bool put_slot(unsigned short code)
     }
     uint32_t s = bmf_hash(code, bs.mask);
     unsigned char *slots = bmfbuf + bs.H;
-    while (get_be32(slots + bmf_slot_len * size_t(s)) != bmf_free_slot)
+    while (get_be32(slots + bmf_slot_len * size_t(s) + bmf_s_off) != bmf_free_slot)
         s = (s + 1) & bs.mask;
     unsigned char *q = slots + bmf_slot_len * size_t(s);
-    put_be32(q, static_cast<uint32_t>(area_start() + bs.L));
-    put_be16(q + 4, code);
+    put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start() + bs.L));
+    put_be16(q + bmf_s_code, code);
     bs.used++;
     return true;
 }

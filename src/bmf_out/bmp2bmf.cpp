@@ -4,15 +4,16 @@
 
 namespace {
 // Eight pixels, most significant bit first, as the four record bytes they
-// become: 0x70 for an inked left pixel of a pair, 0x07 for the right one.
+// become: the ink value in the high four bits for an inked left pixel of a
+// pair, in the low four bits for the right one.
 struct pix_tbl {
     unsigned char b[256][4];
     constexpr pix_tbl() : b{}
     {
         for (int v = 0; v < 256; v++)
             for (int k = 0; k < 4; k++)
-                b[v][k] = static_cast<unsigned char>((v >> (7 - 2 * k) & 1 ? 0x70 : 0) |
-                                                     (v >> (6 - 2 * k) & 1 ? 0x07 : 0));
+                b[v][k] = static_cast<unsigned char>((v >> (7 - 2 * k) & 1 ? rec_ink << 4 : 0) |
+                                                     (v >> (6 - 2 * k) & 1 ? rec_ink : 0));
     }
 };
 constexpr pix_tbl pix;

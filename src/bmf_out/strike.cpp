@@ -27,11 +27,9 @@ struct big_metrics {
 
 bool rd_metrics(rdr r, uint64_t off, big_metrics &m)
 {
-    rdr b;
-    if (!rd_sub(r, off, big_metrics_len, b))
-        return false;
-    m = big_metrics{b.p[0], b.p[1], int8_t(b.p[2]), int8_t(b.p[3]), b.p[4], b.p[7]};
-    return true;
+    return rd_has(r, off, big_metrics_len) && rd_u8(r, off, m.h) && rd_u8(r, off + 1, m.w) &&
+           rd_i8(r, off + 2, m.bx) && rd_i8(r, off + 3, m.by) && rd_u8(r, off + 4, m.ha) &&
+           rd_u8(r, off + 7, m.va);
 }
 
 enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_other };
