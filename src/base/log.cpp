@@ -1,0 +1,37 @@
+#include "base/log.h"
+#include <cstdarg>
+
+void lprintf(logbuf &l, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    if (l.to) {
+        std::vfprintf(l.to, fmt, ap);
+    } else {
+        char small[256];
+        va_list aq;
+        va_copy(aq, ap);
+        const int n = std::vsnprintf(small, sizeof small, fmt, aq);
+        va_end(aq);
+        if (n > 0 && size_t(n) < sizeof small) {
+            l.text.append(small, size_t(n));
+        } else if (n > 0) {
+            const size_t at = l.text.size();
+            l.text.resize(at + size_t(n) + 1);
+            std::vsnprintf(&l.text[at], size_t(n) + 1, fmt, ap);
+            l.text.resize(at + size_t(n));
+        }
+    }
+    va_end(ap);
+}
+
+void log_pass(logbuf &l, logbuf &dst)
+{
+    if (l.text.empty())
+        return;
+    if (dst.to)
+        std::fwrite(l.text.data(), 1, l.text.size(), dst.to);
+    else
+        dst.text += l.text;
+    l.text.clear();
+}

@@ -1,0 +1,16 @@
+// Where a phase's lines go: straight to a stream, or kept as text when the
+// caller wants them later (a strike made on another thread, a test).
+#pragma once
+#include <cstdio>
+#include <string>
+
+struct logbuf {
+    FILE *to = nullptr;   // null: lines are kept in text
+    std::string text;
+};
+
+// Appends one printf-formatted piece (the format carries its own newline).
+void lprintf(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Moves what l kept to dst, in order.
+void log_pass(logbuf &l, logbuf &dst);

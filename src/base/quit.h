@@ -1,0 +1,15 @@
+// The one way a run ends early: quit unwinds with a fixed message to the
+// code that runs the phases, which alone decides what becomes of it (the
+// line it prints, the exit status). Nothing here knows that code.
+#pragma once
+#include <string>
+#include <utility>
+
+struct quit_sig {
+    std::string msg;   // empty: the run is complete
+};
+
+[[noreturn]] inline void quit(std::string msg)
+{
+    throw quit_sig{std::move(msg)};
+}
