@@ -1,8 +1,6 @@
 #include "bmf_out/names.h"
-#include <cstdio>
 #include <cstring>
 #include "platform/textconv.h"
-#include "run/state.h"
 
 namespace {
 // Name record fields.
@@ -22,11 +20,11 @@ static void copy_str(rdr t, uint64_t pos, uint16_t len, char *dst)
     dst[k] = 0;
 }
 
-void get_names()
+void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
 {
-    rdr t = load_whole(ifp, tag4("name"), "not found table[name]");
-    copyright[0] = family[0] = style[0] = 0;
-    char *const by_id[3] = {copyright, family, style};
+    rdr t = load_whole(f, s, tag4("name"), "not found table[name]");
+    nm = bmf_names{};
+    char *const by_id[3] = {nm.copyright, nm.family, nm.style};
     uint16_t count, soff;
     if (!rd_u16(t, 2, count) || !rd_u16(t, 4, soff))
         return;
@@ -51,7 +49,7 @@ void get_names()
             if (nid == 1 || nid == 2)
                 std::memcpy(by_id[nid], u8, dl + 1);
             if (state != 0)
-                std::printf("textconv_err : stt=%x\n", static_cast<unsigned>(state));
+                lprintf(log, "textconv_err : stt=%x\n", static_cast<unsigned>(state));
         }
     }
 }

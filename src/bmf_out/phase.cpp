@@ -1,28 +1,18 @@
-#include <algorithm>
-#include <cstdio>
+#include "bmf_out/phase.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/cmap4.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
-#include "run/io.h"
-#include "run/state.h"
 
-uint32_t hash_slots(uint32_t cnt)
+void bmf_phase(const sfnt_font &f, tbl_store &s, const std::string &ofn, int jobs, logbuf &log)
 {
-    uint32_t h = 1;
-    while (h < cnt)
-        h *= 2;
-    return h;
-}
-
-void bmf_phase()
-{
-    std::printf("create bmf\n");
-    open_inp();
-    std::fill(gmap, gmap + 65536, 0);
-    mapcnt = 0;
-    get_names();
-    make_gmap();
-    hashsize = hash_slots(mapcnt);
-    walk_strikes();
+    lprintf(log, "create bmf\n");
+    bmf_names nm;
+    get_names(f, s, nm, log);
+    char_map cm;
+    make_gmap(f, s, cm);
+    const uint32_t hashsize = hash_slots(cm.mapcnt);
+    code_list codes;
+    make_codes(cm.gmap.data(), codes);
+    walk_strikes(f, s, codes, nm, hashsize, ofn, jobs, log);
 }

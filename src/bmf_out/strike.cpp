@@ -1,12 +1,14 @@
 #include "bmf_out/strike.h"
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
+#include "base/quit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/strike_idx.h"
-#include "run/run.h"
-#include "run/state.h"
 
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
@@ -44,18 +46,40 @@ struct rng_info {
     big_metrics m;        // format 2
 };
 
-struct strike_ctx {
-    rdr bloc, bdat;
+// One thread's storage, reused strike after strike.
+struct strike_work {
     std::vector<rng_info> rngs;
     std::vector<glyph_rng> gr;
     strike_idx ix;
-    uint64_t img_left;   // of the image bytes the walk may still read
-    bool img_spent;      // img_left ran out: no more records
+    bmf_file bf;
+};
+
+// What one strike's walk leaves for its commit.
+struct strike_res {
+    logbuf log;               // its lines, kept
+    std::string tmp, path;    // the closed file under its temporary name, if any
+    uint64_t work = 0;        // charged against walk_budget
+    uint64_t img_used = 0;    // image bytes turned into records
+    bool img_spent = false;   // the image budget ran out in or before it
+    std::exception_ptr err;   // how it ended, if not normally
+};
+
+// The image budget as a strike finds it and leaves it.
+struct img_budget {
+    uint64_t left;
+    bool spent;
+};
+
+struct walk_st {
+    const strike_job &j;
+    strike_work &w;
+    strike_res &r;
+    img_budget b;
 };
 
 // Reads and checks an index subtable once, before the walk: a supported
 // range whose tables do not lie inside bloc is passed over whole.
-rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k)
+rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k, logbuf &log)
 {
     rng_info r{};
     uint32_t add = 0;
@@ -82,54 +106,55 @@ rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k)
         r.kind = rk_other;
     }
     if (!ok) {
-        std::printf("broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
-                    r.g.first, r.g.last);
+        lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
+                r.g.first, r.g.last);
         r.kind = rk_none;
     }
     return r;
 }
 
-void export_glyph(strike_ctx &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
+void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
 {
     rdr img;
-    if (!rd_sub(s.bdat, img_pos, img_bytes(m.w, m.h), img)) {
-        std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
+    if (!rd_sub(s.j.bdat, img_pos, img_bytes(m.w, m.h), img)) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
         return;
     }
-    if (s.img_spent)
+    if (s.b.spent)
         return;
-    if (img.n > s.img_left) {
-        std::printf("broken bitmap data: images read too often, the rest passed over\n");
-        s.img_spent = true;
+    if (img.n > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
         return;
     }
-    s.img_left -= img.n;
-    if (put_slot(c))
-        add_rec(bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room()));
+    s.b.left -= img.n;
+    s.r.img_used += img.n;
+    if (put_slot(s.w.bf, c, s.r.log))
+        add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room(s.w.bf)));
 }
 
-void match(strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
+void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     const uint64_t k = g - r.g.first;
     switch (r.kind) {
     case rk_none:
         break;
     case rk_other:
-        std::printf("not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
         break;
     case rk_fmt25:
         export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
         break;
     case rk_fmt17: {
         uint32_t o0 = 0, o1 = 0;
-        rd_u32(s.bloc, r.body + 4 * k, o0);
-        rd_u32(s.bloc, r.body + 4 * k + 4, o1);
+        rd_u32(s.j.bloc, r.body + 4 * k, o0);
+        rd_u32(s.j.bloc, r.body + 4 * k + 4, o1);
         if (o0 == o1)
             break;   // the format's mark of a glyph without an image
         const uint64_t pos = uint64_t(r.image_off) + o0;
         big_metrics m;
-        if (!rd_metrics(s.bdat, pos, m)) {
-            std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
+        if (!rd_metrics(s.j.bdat, pos, m)) {
+            lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
             break;
         }
         export_glyph(s, c, pos + big_metrics_len, m, g);
@@ -138,83 +163,200 @@ void match(strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
     }
 }
 
-// Returns the work done, for walk_budget.
-uint64_t do_strike(strike_ctx &s, uint32_t i)
+void walk_one(walk_st &s, uint32_t i)
 {
+    const rdr bloc = s.j.bloc;
     const uint64_t st = bloc_sizes + uint64_t(bst_len) * i;
     uint32_t array_off = 0, nsub = 0;
     uint8_t ppem = 0;
-    rd_u32(s.bloc, st + bst_array_off, array_off);
-    rd_u32(s.bloc, st + bst_num_sub, nsub);
-    rd_u8(s.bloc, st + bst_ppem_y, ppem);
-    if (!rd_has(s.bloc, array_off, uint64_t(ista_len) * nsub)) {
-        std::printf("broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n", ppem);
-        return 0;
+    rd_u32(bloc, st + bst_array_off, array_off);
+    rd_u32(bloc, st + bst_num_sub, nsub);
+    rd_u8(bloc, st + bst_ppem_y, ppem);
+    if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
+        lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
+                ppem);
+        return;
     }
-    open_bmf(ppem);
-    s.rngs.clear();
-    s.gr.clear();
+    strike_work &w = s.w;
+    open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
+    w.rngs.clear();
+    w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
-        s.rngs.push_back(read_rng(s.bloc, array_off, k));
-        s.gr.push_back(s.rngs.back().g);
+        w.rngs.push_back(read_rng(bloc, array_off, k, s.r.log));
+        w.gr.push_back(w.rngs.back().g);
     }
-    const strike_idx &ix = s.ix;
-    build_idx(s.ix, s.gr, gmap, strike_match_cap);
+    const code_list &cl = s.j.codes;
+    build_idx(w.ix, w.gr, cl, strike_match_cap);
+    const strike_idx &ix = w.ix;
     uint64_t matches = 0;
-    for (uint32_t c = 0; c <= ix.last_code; c++) {
-        const uint16_t g = gmap[c];
-        if (!g)
-            continue;
-        for (uint32_t j = ix.off[g]; j < ix.off[g + 1]; j++) {
-            match(s, s.rngs[ix.ent[j]], static_cast<uint16_t>(c), g);
+    for (size_t n = 0; n < ix.ncodes; n++) {
+        const uint32_t d = cl.dg[n];
+        const uint16_t c = cl.code[n], g = cl.glyph[d];
+        for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
+            match(s, w.rngs[ix.ent[e]], c, g);
             if (++matches == strike_match_cap) {
-                std::printf("broken bitmap data: too many overlapping ranges in "
-                            "strike(bmf-%dpt), rest passed over\n", ppem);
-                c = ix.last_code;
+                lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
+                                 "strike(bmf-%dpt), rest passed over\n", ppem);
+                n = ix.ncodes;
                 break;
             }
         }
     }
-    close_bmf();
-    return 65536 + nsub + matches;
-}
+    close_bmf(w.bf, s.j.nm, s.r.tmp);
+    s.r.path = w.bf.out.path;
+    s.r.work = 65536 + nsub + matches;
 }
 
-void walk_strikes()
+// Walks strike i into r with the image budget b. Whatever ends it early is
+// kept in r, to be raised when its turn to be committed comes.
+void do_strike(const strike_job &j, strike_work &w, uint32_t i, img_budget b, strike_res &r)
 {
-    if (!search_tbl(ifp, tag4("bloc"), hdbuf))
+    r = strike_res{};
+    walk_st s{j, w, r, b};
+    try {
+        walk_one(s, i);
+    } catch (...) {
+        of_drop(w.bf.out);
+        r.err = std::current_exception();
+    }
+    r.img_spent = s.b.spent;
+}
+
+// Strikes walked ahead of their commit on other threads, each with the
+// whole image budget, as if no strike came before it. Its commit takes such
+// a result only when the strikes before it left enough of the budget for
+// it, which a well-formed font always does; else it walks the strike again
+// with what is left. Every result is then the one a serial walk gives.
+class strike_pool {
+public:
+    strike_pool(const strike_job &j, uint32_t n, int jobs, img_budget whole)
+        : j_(j), res_(n), done_(n, 0), whole_(whole), ahead_(2 * uint32_t(jobs))
+    {
+        for (int t = 0; t < jobs; t++)
+            thr_.emplace_back([this] { run(); });
+    }
+    ~strike_pool()
+    {
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread &t : thr_)
+            t.join();
+        for (strike_res &r : res_)
+            of_unlink(r.tmp);
+    }
+    // Strike i's result, once it is there; i ascends from call to call.
+    strike_res &get(uint32_t i)
+    {
+        std::unique_lock<std::mutex> l(mu_);
+        committed_ = i;
+        cv_.notify_all();
+        cv_.wait(l, [&] { return done_[i] != 0; });
+        return res_[i];
+    }
+
+private:
+    void run()
+    {
+        strike_work w;
+        for (;;) {
+            uint32_t i;
+            {
+                std::unique_lock<std::mutex> l(mu_);
+                cv_.wait(l, [&] { return stop_ || next_ >= res_.size() || next_ < committed_ + ahead_; });
+                if (stop_ || next_ >= res_.size())
+                    return;
+                i = next_++;
+            }
+            strike_res r;
+            do_strike(j_, w, i, whole_, r);
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                res_[i] = std::move(r);
+                done_[i] = 1;
+            }
+            cv_.notify_all();
+        }
+    }
+
+    const strike_job &j_;
+    std::vector<strike_res> res_;
+    std::vector<uint8_t> done_;
+    img_budget whole_;
+    uint32_t ahead_;   // strikes walked beyond the one being committed, at most
+    std::mutex mu_;
+    std::condition_variable cv_;
+    uint32_t next_ = 0, committed_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> thr_;
+};
+}
+
+void walk_strikes(const sfnt_font &f, tbl_store &s, const code_list &codes, const bmf_names &nm,
+                  uint32_t hashsize, const std::string &ofn, int jobs, logbuf &log)
+{
+    const TBLHD *blp = search_tbl(f, tag4("bloc"));
+    if (!blp)
         quit("not found table[bloc]");
-    const TBLHD bl = tbl_ent(hdbuf);
-    if (!search_tbl(ifp, tag4("bdat"), hdbuf))
+    const TBLHD *bdp = search_tbl(f, tag4("bdat"));
+    if (!bdp)
         quit("not found table[bdat]");
-    const TBLHD bd = tbl_ent(hdbuf);
+    const TBLHD bl = *blp, bd = *bdp;
     // Both tables whole, bdat right behind bloc.
-    if (!tbl_in_file(bl))
+    if (!tbl_in_file(f, bl))
         broken_tbl(bl.tag);
-    if (!tbl_in_file(bd))
+    if (!tbl_in_file(f, bd))
         broken_tbl(bd.tag);
-    unsigned char *m = tbl_room(size_t(bl.length) + bd.length);
-    if (!tbl_read(ifp, bl, 0, bl.length, m))
+    unsigned char *m = tbl_room(s, size_t(bl.length) + bd.length);
+    if (!tbl_read(f, bl, 0, bl.length, m))
         broken_tbl(bl.tag);
-    if (!tbl_read(ifp, bd, 0, bd.length, m + bl.length))
+    if (!tbl_read(f, bd, 0, bd.length, m + bl.length))
         broken_tbl(bd.tag);
-    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {}, {}, {},
-                 img_read_factor * bd.length + img_read_slack, false};
+    const strike_job j{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, codes, nm, hashsize, ofn};
 
     uint32_t ns;
-    if (!rd_u32(s.bloc, bloc_num_sizes, ns))
+    if (!rd_u32(j.bloc, bloc_num_sizes, ns))
         broken_tbl(bl.tag);
-    const uint64_t fit = (s.bloc.n - bloc_sizes) / bst_len;
+    const uint64_t fit = (j.bloc.n - bloc_sizes) / bst_len;
     if (ns > fit)
-        std::printf("broken bitmap data: %llu of %u strikes lie outside bloc\n",
-                    static_cast<unsigned long long>(ns - fit), ns);
+        lprintf(log, "broken bitmap data: %llu of %u strikes lie outside bloc\n",
+                static_cast<unsigned long long>(ns - fit), ns);
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(ns, fit));
+    img_budget b{img_read_factor * bd.length + img_read_slack, false};
+    const img_budget whole = b;
+
+    const int threads = static_cast<int>(std::min<uint32_t>(uint32_t(std::max(jobs, 1)), n));
+    std::unique_ptr<strike_pool> pool;
+    if (threads > 1)
+        pool = std::make_unique<strike_pool>(j, n, threads, whole);
+    strike_work here;
+    strike_res mine;
     uint64_t work = 0;
-    for (uint32_t i = 0; i < ns && i < fit; i++) {
+    for (uint32_t i = 0; i < n; i++) {
         if (work >= walk_budget) {
-            std::printf("broken bitmap data: too much work, %llu of %u strikes passed over\n",
-                        static_cast<unsigned long long>(std::min<uint64_t>(ns, fit) - i), ns);
+            lprintf(log, "broken bitmap data: too much work, %llu of %u strikes passed over\n",
+                    static_cast<unsigned long long>(n - i), ns);
             break;
         }
-        work += do_strike(s, i);
+        strike_res *r = &mine;
+        if (pool) {
+            r = &pool->get(i);
+            if (b.spent || r->img_spent || r->img_used > b.left) {
+                of_unlink(r->tmp);
+                r = &mine;
+            }
+        }
+        if (r == &mine)
+            do_strike(j, here, i, b, mine);
+        log_pass(r->log, log);
+        if (r->err)
+            std::rethrow_exception(r->err);
+        if (!r->tmp.empty())
+            commit_bmf(r->tmp, r->path, log);
+        work += r->work;
+        b.left -= std::min(b.left, r->img_used);
+        b.spent = b.spent || r->img_spent;
     }
 }

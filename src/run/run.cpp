@@ -1,84 +1,116 @@
 #include "run/run.h"
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include "bmf_out/bmf.h"
-#include "run/io.h"
-#include "run/state.h"
+#include <thread>
+#include <unistd.h>
+#include "bmf_out/phase.h"
+#include "run/ctx.h"
 #include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
-#include "ttf_out/plan.h"
 
-void quit(const char *msg)
+int end_run(const quit_sig &q, logbuf &log)
 {
-    int status = 0;
-    if (*msg) {
-        std::printf("error : %s\n", msg);
-        status = msg == usage_txt ? 2 : 1;
-    } else {
-        std::printf("complete\n");
+    if (q.msg.empty()) {
+        lprintf(log, "complete\n");
+        return 0;
     }
-    std::fflush(stdout);
-    throw run_end{status};
+    lprintf(log, "error : %s\n", q.msg.c_str());
+    return q.msg == usage_txt ? 2 : 1;
 }
 
-// Opens ifn for reading; only a regular file will do, since the run reads
-// it by absolute position and opens it a second time for the bitmap export.
-void open_inp()
+namespace {
+// Strikes are exported on this many threads unless --jobs says otherwise.
+constexpr unsigned default_jobs_max = 4;
+constexpr long jobs_max = 64;
+
+// N of --jobs=N: a positive decimal number, or 0 when it is not one.
+int jobs_value(const char *v)
 {
-    ifp = std::fopen(ifn.c_str(), "rb");
+    if (!*v)
+        return 0;
+    long n = 0;
+    for (const char *p = v; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        n = std::min(n * 10 + (*p - '0'), jobs_max);
+    }
+    return static_cast<int>(n);
+}
+
+void read_args(int argc, char **argv, run_opts &o)
+{
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; i++) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "-be") == 0) {
+            o.be = true;
+        } else if (std::strcmp(a, "--jobs") == 0) {
+            quit(usage_txt);
+        } else if (std::strncmp(a, "--jobs=", 7) == 0) {
+            o.jobs = jobs_value(a + 7);
+            if (o.jobs == 0)
+                quit(usage_txt);
+        }
+        // Any other option is skipped.
+    }
+    if (argc - i < 2)
+        quit(usage_txt);
+    o.ifn = argv[i];
+    o.ofn = argv[i + 1];
+    if (o.jobs == 0)
+        o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
+}
+
+// Opens the input; only a regular file will do, since it is read by
+// absolute position.
+void open_inp(const std::string &ifn, inp_file &in)
+{
+    const int fd = open(ifn.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (ifp && fstat(fileno(ifp), &st) == 0 && S_ISREG(st.st_mode)) {
-        ifsize = static_cast<uint64_t>(st.st_size);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        in.fd = fd;
+        in.size = static_cast<uint64_t>(st.st_size);
         return;
     }
-    if (ifp)
-        std::fclose(ifp);
-    ifp = nullptr;
+    if (fd >= 0)
+        close(fd);
     quit("cannot open inp-file");
 }
 
-void close_inp()
+void run_seq(run_ctx &c, int argc, char **argv)
 {
-    if (ifp)
-        std::fclose(ifp);
-    ifp = nullptr;
-}
-
-static void run_seq(int argc, char **argv)
-{
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i++)
-        if (std::strcmp(argv[i], "-be") == 0)
-            bef = 1;
-    if (argc - i < 2)
-        quit(usage_txt);
-    ifn = argv[i];
-    ofn = argv[i + 1];
-
-    open_inp();
-    find_top(ifp);
-    plan_tbl();
-    emit_ttf();
-    write_dir();
-    if (bef) {
-        bmf_phase();
-        close_inp();
-    }
+    read_args(argc, argv, c.opt);
+    open_inp(c.opt.ifn, c.font.in);
+    c.font.top = c.font.base = find_top(c.font.in);
+    read_dir(c.font);
+    plan_tbl(c.font, c.opt.be, c.plan);
+    emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
+    write_dir(c.plan, c.out, c.log);
+    if (c.opt.be)
+        bmf_phase(c.font, c.store, c.opt.ofn, c.opt.jobs, c.log);
     quit("");
 }
+}
 
-int run_main(int argc, char **argv)
+int run_main(int argc, char **argv, logbuf &log)
 {
-    reset_run();
-    int status = 1;
+    run_ctx c{{}, {}, {}, {}, {}, log};
+    int status;
     try {
-        run_seq(argc, argv);
-    } catch (const run_end &e) {
-        status = e.status;
+        run_seq(c, argc, argv);
+        status = 1;   // not reached: a run always ends in quit
+    } catch (const quit_sig &q) {
+        status = end_run(q, log);
+    } catch (const std::bad_alloc &) {
+        status = end_run(quit_sig{"out of memory"}, log);
     }
-    close_inp();
-    of_drop(out);
+    if (c.font.in.fd >= 0)
+        close(c.font.in.fd);
+    of_drop(c.out);
+    if (log.to)
+        std::fflush(log.to);
     return status;
 }

@@ -1,36 +1,27 @@
 #include "ttf_out/plan.h"
-#include "run/state.h"
-
-static void add(uint32_t tag)
-{
-    tbldir[ntbl++] = TBLHD{tag, 0, 0, 0};
-}
-
-static bool has(const char (&tag)[5])
-{
-    return search_tbl(ifp, tag4(tag), hdbuf);
-}
 
 // The fixed order of the steps is the ascending tag order that an sfnt
 // directory requires; nothing is sorted.
-void plan_tbl()
+void plan_tbl(const sfnt_font &f, bool be, tbl_plan &p)
 {
-    ntbl = 0;
-    if (!bef) {
-        if (has("bdat"))
+    p.ntbl = 0;
+    auto add = [&p](uint32_t tag) { p.tbldir[p.ntbl++] = TBLHD{tag, 0, 0, 0}; };
+    auto has = [&f](uint32_t tag) { return search_tbl(f, tag) != nullptr; };
+    if (!be) {
+        if (has(tag4("bdat")))
             add(tag4("EBDT"));
-        if (has("bloc"))
+        if (has(tag4("bloc")))
             add(tag4("EBLC"));
     }
     add(tag4("OS/2"));
     add(tag4("cmap"));
-    if (has("gasp"))
+    if (has(tag4("gasp")))
         add(tag4("gasp"));
     for (uint32_t t : {tag4("glyf"), tag4("head"), tag4("hhea"), tag4("hmtx"), tag4("loca"),
                        tag4("maxp"), tag4("name"), tag4("post")})
         add(t);
-    if (has("vhea"))
+    if (has(tag4("vhea")))
         add(tag4("vhea"));
-    if (has("vmtx"))
+    if (has(tag4("vmtx")))
         add(tag4("vmtx"));
 }
