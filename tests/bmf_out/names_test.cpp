@@ -3,10 +3,11 @@
 #include "support/inproc.h"
 
 namespace {
-inproc_res names_of(const bytes &name)
+inproc_res names_of(const bytes &name, bmf_names &nm)
 {
-    set_input(make_sfnt({{"name", name}}));
-    return inproc([] { get_names(); });
+    test_input in(make_sfnt({{"name", name}}));
+    tbl_store s;
+    return inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
 }
 
 // "グリフ" (glyph) in Shift-JIS and UTF-8.
@@ -43,12 +44,13 @@ TEST(get_names, macintosh_records)
          "", std::string(255, 'x'), "", ""},
     };
     for (const auto &c : cases) {
-        inproc_res r = names_of(c.name);
+        bmf_names nm;
+        inproc_res r = names_of(c.name, nm);
         EXPECT_FALSE(r.ended) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(copyright, c.copy) << c.what;
-        EXPECT_EQ(family, c.fam) << c.what;
-        EXPECT_EQ(style, c.sty) << c.what;
+        EXPECT_EQ(nm.copyright, c.copy) << c.what;
+        EXPECT_EQ(nm.family, c.fam) << c.what;
+        EXPECT_EQ(nm.style, c.sty) << c.what;
     }
 }
 
@@ -59,19 +61,22 @@ TEST(get_names, nothing_beyond_the_table_is_read)
     bytes n = name_tbl({{1, 0, 0, 1, "Fam"}, {1, 0, 0, 2, "Style"}});
     n[6 + 12 + 8 + 1] = 200;   // style's length
     n[3] = 40;                 // count
-    inproc_res r = names_of(n);
+    bmf_names nm;
+    inproc_res r = names_of(n, nm);
     EXPECT_FALSE(r.ended);
-    EXPECT_STREQ(family, "Fam");
-    EXPECT_STREQ(style, "Style");
+    EXPECT_STREQ(nm.family, "Fam");
+    EXPECT_STREQ(nm.style, "Style");
 
-    r = names_of(bytes{0, 0, 0});   // too short for its header
+    r = names_of(bytes{0, 0, 0}, nm);   // too short for its header
     EXPECT_FALSE(r.ended);
-    EXPECT_STREQ(family, "");
+    EXPECT_STREQ(nm.family, "");
 }
 
 TEST(get_names, missing_table)
 {
-    set_input(make_sfnt({{"cmap", {}}}));
-    inproc_res r = inproc([] { get_names(); });
+    test_input in(make_sfnt({{"cmap", {}}}));
+    tbl_store s;
+    bmf_names nm;
+    inproc_res r = inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
     EXPECT_EQ(r.out, "error : not found table[name]\n");
 }
