@@ -8,7 +8,8 @@
 
 // The sum runs over every byte of the output: where the processor has vector
 // byte swaps, a clone of it that uses them is chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (Not under ThreadSanitizer, whose runtime is not up when the choice is made.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 uint32_t sumB32(const unsigned char *p, size_t len)
