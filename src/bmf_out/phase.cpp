@@ -1,18 +1,73 @@
 #include "bmf_out/phase.h"
+#include <exception>
+#include <thread>
 #include "bmf_out/bmf.h"
 #include "bmf_out/cmap4.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
 
-void bmf_phase(const sfnt_font &f, tbl_store &s, const std::string &ofn, int jobs, logbuf &log)
+struct bmf_export {
+    const sfnt_font &f;
+    const std::string &ofn;
+    int jobs;
+    tbl_store store;
+    bmf_names nm;
+    char_map cm;
+    code_list codes;
+    uint32_t hashsize = 0;
+    strike_set ss;
+    std::unique_ptr<strike_job> job;
+    strike_pool_ptr pool;
+    logbuf log;                 // the lines before the strikes
+    std::exception_ptr err;     // how the part before the strikes ended, if not normally
+    std::thread prep;
+
+    ~bmf_export()
+    {
+        if (prep.joinable())
+            prep.join();
+        pool.reset();   // before what its threads read
+    }
+};
+
+void bmf_export_end::operator()(bmf_export *x) const
+{
+    delete x;
+}
+
+// Everything before the strikes' commits; with jobs > 1 the strikes start.
+static void prepare(bmf_export &x)
+{
+    try {
+        get_names(x.f, x.store, x.nm, x.log);
+        make_gmap(x.f, x.store, x.cm);
+        x.hashsize = hash_slots(x.cm.mapcnt);
+        make_codes(x.cm.gmap.data(), x.codes);
+        x.ss = load_strikes(x.f, x.store, x.log);
+        x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
+        x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
+    } catch (...) {
+        x.err = std::current_exception();
+    }
+}
+
+bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs)
+{
+    bmf_export_ptr x(new bmf_export{f, ofn, jobs, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    if (jobs > 1)
+        x->prep = std::thread(prepare, std::ref(*x));
+    return x;
+}
+
+void end_bmf(bmf_export &x, logbuf &log)
 {
     lprintf(log, "create bmf\n");
-    bmf_names nm;
-    get_names(f, s, nm, log);
-    char_map cm;
-    make_gmap(f, s, cm);
-    const uint32_t hashsize = hash_slots(cm.mapcnt);
-    code_list codes;
-    make_codes(cm.gmap.data(), codes);
-    walk_strikes(f, s, codes, nm, hashsize, ofn, jobs, log);
+    if (x.prep.joinable())
+        x.prep.join();
+    else
+        prepare(x);
+    log_pass(x.log, log);
+    if (x.err)
+        std::rethrow_exception(x.err);
+    walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
 }

@@ -1,7 +1,23 @@
 // The bitmap export: names, character map, hash size, then the strikes.
+//
+// With more than one job the export begins before the TrueType output is
+// written and goes on beside it; its lines and files still come out after
+// the TrueType file's, exactly as if it had run after it.
 #pragma once
+#include <memory>
 #include <string>
 #include "base/log.h"
 #include "sfnt_in/tbl.h"
 
-void bmf_phase(const sfnt_font &f, tbl_store &s, const std::string &ofn, int jobs, logbuf &log);
+struct bmf_export;
+struct bmf_export_end {
+    void operator()(bmf_export *x) const;
+};
+using bmf_export_ptr = std::unique_ptr<bmf_export, bmf_export_end>;
+
+// Begins the export of f to ofn_<size> files (on other threads when jobs > 1).
+bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs);
+
+// Prints "create bmf" and does the rest in order: each line, each error and
+// each file as a serial run has them.
+void end_bmf(bmf_export &x, logbuf &log);

@@ -222,15 +222,21 @@ void do_strike(const strike_job &j, strike_work &w, uint32_t i, img_budget b, st
     r.img_spent = s.b.spent;
 }
 
+img_budget whole_budget(const strike_job &j)
+{
+    return img_budget{img_read_factor * j.bdat.n + img_read_slack, false};
+}
+}
+
 // Strikes walked ahead of their commit on other threads, each with the
 // whole image budget, as if no strike came before it. Its commit takes such
 // a result only when the strikes before it left enough of the budget for
 // it, which a well-formed font always does; else it walks the strike again
 // with what is left. Every result is then the one a serial walk gives.
-class strike_pool {
-public:
-    strike_pool(const strike_job &j, uint32_t n, int jobs, img_budget whole)
-        : j_(j), res_(n), done_(n, 0), whole_(whole), ahead_(2 * uint32_t(jobs))
+struct strike_pool {
+
+    strike_pool(const strike_job &j, uint32_t n, int jobs)
+        : j_(j), res_(n), done_(n, 0), ahead_(2 * uint32_t(jobs))
     {
         for (int t = 0; t < jobs; t++)
             thr_.emplace_back([this] { run(); });
@@ -257,7 +263,6 @@ public:
         return res_[i];
     }
 
-private:
     void run()
     {
         strike_work w;
@@ -271,7 +276,7 @@ private:
                 i = next_++;
             }
             strike_res r;
-            do_strike(j_, w, i, whole_, r);
+            do_strike(j_, w, i, whole_budget(j_), r);
             {
                 std::lock_guard<std::mutex> l(mu_);
                 res_[i] = std::move(r);
@@ -284,7 +289,6 @@ private:
     const strike_job &j_;
     std::vector<strike_res> res_;
     std::vector<uint8_t> done_;
-    img_budget whole_;
     uint32_t ahead_;   // strikes walked beyond the one being committed, at most
     std::mutex mu_;
     std::condition_variable cv_;
@@ -292,10 +296,13 @@ private:
     bool stop_ = false;
     std::vector<std::thread> thr_;
 };
+
+void strike_pool_end::operator()(strike_pool *p) const
+{
+    delete p;
 }
 
-void walk_strikes(const sfnt_font &f, tbl_store &s, const code_list &codes, const bmf_names &nm,
-                  uint32_t hashsize, const std::string &ofn, int jobs, logbuf &log)
+strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
 {
     const TBLHD *blp = search_tbl(f, tag4("bloc"));
     if (!blp)
@@ -304,7 +311,6 @@ void walk_strikes(const sfnt_font &f, tbl_store &s, const code_list &codes, cons
     if (!bdp)
         quit("not found table[bdat]");
     const TBLHD bl = *blp, bd = *bdp;
-    // Both tables whole, bdat right behind bloc.
     if (!tbl_in_file(f, bl))
         broken_tbl(bl.tag);
     if (!tbl_in_file(f, bd))
@@ -314,23 +320,28 @@ void walk_strikes(const sfnt_font &f, tbl_store &s, const code_list &codes, cons
         broken_tbl(bl.tag);
     if (!tbl_read(f, bd, 0, bd.length, m + bl.length))
         broken_tbl(bd.tag);
-    const strike_job j{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, codes, nm, hashsize, ofn};
-
-    uint32_t ns;
-    if (!rd_u32(j.bloc, bloc_num_sizes, ns))
+    strike_set ss{rdr{m, bl.length}, rdr{m + bl.length, bd.length}};
+    if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))
         broken_tbl(bl.tag);
-    const uint64_t fit = (j.bloc.n - bloc_sizes) / bst_len;
-    if (ns > fit)
+    const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
+    if (ss.ns > fit)
         lprintf(log, "broken bitmap data: %llu of %u strikes lie outside bloc\n",
-                static_cast<unsigned long long>(ns - fit), ns);
-    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(ns, fit));
-    img_budget b{img_read_factor * bd.length + img_read_slack, false};
-    const img_budget whole = b;
+                static_cast<unsigned long long>(ss.ns - fit), ss.ns);
+    ss.n = static_cast<uint32_t>(std::min<uint64_t>(ss.ns, fit));
+    return ss;
+}
 
+strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs)
+{
     const int threads = static_cast<int>(std::min<uint32_t>(uint32_t(std::max(jobs, 1)), n));
-    std::unique_ptr<strike_pool> pool;
-    if (threads > 1)
-        pool = std::make_unique<strike_pool>(j, n, threads, whole);
+    if (threads <= 1)
+        return nullptr;
+    return strike_pool_ptr(new strike_pool(j, n, threads));
+}
+
+void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log)
+{
+    img_budget b = whole_budget(j);
     strike_work here;
     strike_res mine;
     uint64_t work = 0;

@@ -1,6 +1,7 @@
 // The walk over the embedded bitmap strikes of "bloc" and "bdat".
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "base/log.h"
 #include "bmf_out/names.h"
@@ -33,7 +34,26 @@ struct strike_job {
     const std::string &ofn;
 };
 
-// Loads "bloc" and "bdat" and writes one bmf file per strike, on up to jobs
-// threads; files are committed and lines printed in strike order.
-void walk_strikes(const sfnt_font &f, tbl_store &s, const code_list &codes, const bmf_names &nm,
-                  uint32_t hashsize, const std::string &ofn, int jobs, logbuf &log);
+// The strikes of bloc: ns as it says, n of them inside it.
+struct strike_set {
+    rdr bloc, bdat;
+    uint32_t ns = 0, n = 0;
+};
+
+// Loads "bloc" and "bdat" into s (bdat right behind bloc) and counts the
+// strikes, with a line for those outside bloc.
+strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log);
+
+// Strikes walked ahead of their commit, on other threads.
+struct strike_pool;
+struct strike_pool_end {
+    void operator()(strike_pool *p) const;
+};
+using strike_pool_ptr = std::unique_ptr<strike_pool, strike_pool_end>;
+
+// Starts walking the strikes on jobs threads; null when one would do.
+strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs);
+
+// Writes one bmf file per strike: files are committed and lines printed in
+// strike order, each strike taken from the pool when there is one.
+void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log);

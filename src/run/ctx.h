@@ -18,7 +18,6 @@ struct run_ctx {
     run_opts opt;
     sfnt_font font;    // the input and the sfnt found in it
     tbl_plan plan;
-    tbl_store store;
     ofile out;         // the TrueType output while it is written
     logbuf &log;
 };

@@ -87,17 +87,20 @@ void run_seq(run_ctx &c, int argc, char **argv)
     c.font.top = c.font.base = find_top(c.font.in);
     read_dir(c.font);
     plan_tbl(c.font, c.opt.be, c.plan);
+    bmf_export_ptr bmf;
+    if (c.opt.be)
+        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs);
     emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
     write_dir(c.plan, c.out, c.log);
-    if (c.opt.be)
-        bmf_phase(c.font, c.store, c.opt.ofn, c.opt.jobs, c.log);
+    if (bmf)
+        end_bmf(*bmf, c.log);
     quit("");
 }
 }
 
 int run_main(int argc, char **argv, logbuf &log)
 {
-    run_ctx c{{}, {}, {}, {}, {}, log};
+    run_ctx c{{}, {}, {}, {}, log};
     int status;
     try {
         run_seq(c, argc, argv);
