@@ -14,11 +14,11 @@ void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m)
     std::fill(m.gmap.begin(), m.gmap.end(), 0);
     m.mapcnt = 0;
     rdr t = load_whole(f, s, cmap, "not found table[cmap]");
-    uint16_t n;
-    if (!rd_u16(t, 2, n) || !rd_has(t, 0, cmap_recs_len(n)))
+    uint32_t S = 0;
+    const cmap_pick_res pk = cmap_pick(t, S);
+    if (pk == cm_cut)
         broken_tbl(cmap);
-    uint32_t S;
-    if (!cmap_find03(t, S))
+    if (pk == cm_none)
         quit("not support cmap format");
     uint16_t L, x2;
     if (!rd_u16(t, uint64_t(S) + f4_len, L))

@@ -9,6 +9,7 @@
 #include "base/quit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
+#include "sfnt_in/face_info.h"
 
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
@@ -304,12 +305,14 @@ void strike_pool_end::operator()(strike_pool *p) const
 
 strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
 {
-    const TBLHD *blp = search_tbl(f, tag4("bloc"));
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    const TBLHD *blp = search_tbl(f, loc);
     if (!blp)
-        quit("not found table[bloc]");
-    const TBLHD *bdp = search_tbl(f, tag4("bdat"));
+        quit("not found table[" + tag_str(loc) + "]");
+    const TBLHD *bdp = search_tbl(f, dat);
     if (!bdp)
-        quit("not found table[bdat]");
+        quit("not found table[" + tag_str(dat) + "]");
     const TBLHD bl = *blp, bd = *bdp;
     if (!tbl_in_file(f, bl))
         broken_tbl(bl.tag);

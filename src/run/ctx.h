@@ -3,20 +3,27 @@
 #pragma once
 #include <string>
 #include "base/log.h"
+#include "container/face.h"
 #include "platform/outfile.h"
 #include "sfnt_in/tbl.h"
 #include "ttf_out/plan.h"
 
+enum run_what { rw_convert, rw_list, rw_help, rw_version };
+
 struct run_opts {
-    bool be = false;   // -be
-    int jobs = 0;      // --jobs=N; 0 until the default is chosen
-    std::string ifn;   // input path
-    std::string ofn;   // output base name
+    run_what what = rw_convert;
+    bool be = false;     // -be
+    int jobs = 0;        // --jobs=N; 0 until the default is chosen
+    std::string face;    // --face=N or --face=NAME; empty: the default face
+    std::string ifn;     // input path
+    std::string ofn;     // output base name
 };
 
 struct run_ctx {
     run_opts opt;
-    sfnt_font font;    // the input and the sfnt found in it
+    inp_file file;     // the input as opened (or its companion)
+    face_set faces;    // the faces found in it
+    sfnt_font font;    // the face the run converts
     tbl_plan plan;
     ofile out;         // the TrueType output while it is written
     logbuf &log;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include "bmf_out/phase.h"
 #include "run/ctx.h"
+#include "run/faces.h"
 #include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
@@ -26,6 +27,20 @@ namespace {
 constexpr unsigned default_jobs_max = 4;
 constexpr long jobs_max = 64;
 
+constexpr const char help_txt[] =
+    "glyphwain  ver.0.00\n"
+    "usage:\tglyphwain [options] macttf outputname\n"
+    "\tglyphwain --list macttf\n"
+    "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
+    "options (ahead of the operands):\n"
+    "  -be           also export each bitmap strike as outputname_<size>\n"
+    "  --face=N      convert face N of the file, as --list numbers them\n"
+    "  --face=NAME   convert the face of that PostScript or full name\n"
+    "  --jobs=N      export strikes on N threads (default: up to 4)\n"
+    "  --list        list the faces of macttf and exit\n"
+    "  --help        print this text and exit\n"
+    "  --version     print the version and exit\n";
+
 // N of --jobs=N: a positive decimal number, or 0 when it is not one.
 int jobs_value(const char *v)
 {
@@ -40,51 +55,130 @@ int jobs_value(const char *v)
     return static_cast<int>(n);
 }
 
+// The value of an option of the form --name=value; an option that needs a
+// value and has none prints the usage text.
+bool opt_value(const char *a, const char *name, std::string &v)
+{
+    const size_t n = std::strlen(name);
+    if (std::strncmp(a, name, n) != 0 || (a[n] != 0 && a[n] != '='))
+        return false;
+    if (a[n] == 0 || a[n + 1] == 0)
+        quit(usage_txt);
+    v = a + n + 1;
+    return true;
+}
+
 void read_args(int argc, char **argv, run_opts &o)
 {
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
         const char *a = argv[i];
+        std::string v;
         if (std::strcmp(a, "-be") == 0) {
             o.be = true;
-        } else if (std::strcmp(a, "--jobs") == 0) {
-            quit(usage_txt);
-        } else if (std::strncmp(a, "--jobs=", 7) == 0) {
-            o.jobs = jobs_value(a + 7);
+        } else if (opt_value(a, "--jobs", v)) {
+            o.jobs = jobs_value(v.c_str());
             if (o.jobs == 0)
                 quit(usage_txt);
+        } else if (opt_value(a, "--face", v)) {
+            o.face = v;
+        } else if (std::strcmp(a, "--list") == 0) {
+            o.what = o.what == rw_convert ? rw_list : o.what;
+        } else if (std::strcmp(a, "--help") == 0) {
+            o.what = rw_help;
+            return;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.what = rw_version;
+            return;
         }
         // Any other option is skipped.
     }
-    if (argc - i < 2)
+    const int need = o.what == rw_list ? 1 : 2;
+    if (argc - i < need)
         quit(usage_txt);
     o.ifn = argv[i];
-    o.ofn = argv[i + 1];
+    if (need == 2)
+        o.ofn = argv[i + 1];
     if (o.jobs == 0)
         o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
 }
 
-// Opens the input; only a regular file will do, since it is read by
-// absolute position.
-void open_inp(const std::string &ifn, inp_file &in)
+// Opens path if it is a regular file; fd -1 otherwise.
+inp_file try_open(const std::string &path)
 {
-    const int fd = open(ifn.c_str(), O_RDONLY | O_CLOEXEC);
+    inp_file in;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         in.fd = fd;
         in.size = static_cast<uint64_t>(st.st_size);
-        return;
-    }
-    if (fd >= 0)
+    } else if (fd >= 0) {
         close(fd);
-    quit("cannot open inp-file");
+    }
+    return in;
 }
 
-void run_seq(run_ctx &c, int argc, char **argv)
+// The AppleDouble file that macOS (._name) or netatalk (.AppleDouble/name)
+// keeps beside a file whose resource fork it holds, if there is one.
+inp_file companion(const std::string &ifn)
+{
+    const size_t slash = ifn.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : ifn.substr(0, slash + 1);
+    const std::string name = ifn.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (const std::string &p : {dir + "._" + name, dir + ".AppleDouble/" + name}) {
+        inp_file c = try_open(p);
+        if (c.fd >= 0)
+            return c;
+    }
+    return inp_file{};
+}
+
+void swap_input(run_ctx &c, inp_file in)
+{
+    drop_faces(c.faces);
+    close(c.file.fd);
+    c.file = in;
+    find_faces(c.file, c.faces);
+}
+
+// Opens the input and finds its faces. An empty file, or one that holds no
+// font at all, stands for the AppleDouble companion beside it when there
+// is one: a suitcase copied to a foreign file system keeps its fork there.
+void open_inp(run_ctx &c)
+{
+    c.file = try_open(c.opt.ifn);
+    if (c.file.fd < 0)
+        quit("cannot open inp-file");
+    if (c.file.size == 0) {
+        inp_file cp = companion(c.opt.ifn);
+        if (cp.fd >= 0) {
+            close(c.file.fd);
+            c.file = cp;
+        }
+    }
+    find_faces(c.file, c.faces);
+    if (!has_faces(c.faces) && scan_true(c.file) < 0) {
+        inp_file cp = companion(c.opt.ifn);
+        if (cp.fd >= 0 && cp.size > 0)
+            swap_input(c, cp);
+    }
+}
+
+int run_seq(run_ctx &c, int argc, char **argv)
 {
     read_args(argc, argv, c.opt);
-    open_inp(c.opt.ifn, c.font.in);
-    c.font.top = c.font.base = find_top(c.font.in);
+    if (c.opt.what == rw_help) {
+        lprintf(c.log, "%s", help_txt);
+        return 0;
+    }
+    if (c.opt.what == rw_version) {
+        lprintf(c.log, "glyphwain 0.0.0\n");
+        return 0;
+    }
+    open_inp(c);
+    if (c.opt.what == rw_list)
+        return list_faces(c.file, c.faces, c.log) ? 0 : 1;
+    choose_face(c.file, c.faces, c.opt.face, c.font);
     read_dir(c.font);
     plan_tbl(c.font, c.opt.be, c.plan);
     bmf_export_ptr bmf;
@@ -100,18 +194,18 @@ void run_seq(run_ctx &c, int argc, char **argv)
 
 int run_main(int argc, char **argv, logbuf &log)
 {
-    run_ctx c{{}, {}, {}, {}, log};
+    run_ctx c{{}, {}, {}, {}, {}, {}, log};
     int status;
     try {
-        run_seq(c, argc, argv);
-        status = 1;   // not reached: a run always ends in quit
+        status = run_seq(c, argc, argv);
     } catch (const quit_sig &q) {
         status = end_run(q, log);
     } catch (const std::bad_alloc &) {
         status = end_run(quit_sig{"out of memory"}, log);
     }
-    if (c.font.in.fd >= 0)
-        close(c.font.in.fd);
+    drop_faces(c.faces);
+    if (c.file.fd >= 0)
+        close(c.file.fd);
     of_drop(c.out);
     if (log.to)
         std::fflush(log.to);

@@ -14,15 +14,22 @@ void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e)
     if (!tp)
         quit("not found table[cmap]");
     const TBLHD t = *tp;
+    if (!tbl_in_file(f, t))
+        broken_tbl(t.tag);
 
     unsigned char h[4];
     if (!tbl_read(f, t, 0, sizeof h, h))
         broken_tbl(t.tag);
-    std::vector<unsigned char> recs(cmap_recs_len(get_be16(h + 2)));
+    // The records that lie in the table, whatever its count says.
+    const uint64_t rl = cmap_recs_len(get_be16(h + 2));
+    std::vector<unsigned char> recs(rl < t.length ? rl : t.length);
     if (!tbl_read(f, t, 0, recs.size(), recs.data()))
         broken_tbl(t.tag);
-    uint32_t S;
-    if (!cmap_find03(rdr{recs.data(), recs.size()}, S))
+    uint32_t S = 0;
+    const cmap_pick_res pk = cmap_pick(rdr{recs.data(), recs.size()}, S);
+    if (pk == cm_cut)
+        broken_tbl(t.tag);
+    if (pk == cm_none)
         quit("not support cmap format");
     unsigned char lf[2];
     if (!tbl_read(f, t, uint64_t(S) + 2, sizeof lf, lf))

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "base/quit.h"
 #include "platform/byteord.h"
+#include "sfnt_in/face_info.h"
 #include "ttf_out/cmap_wrap.h"
 #include "ttf_out/os2.h"
 
@@ -104,6 +105,8 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
     if (!of_skip(out, o.wpos))
         quit(ttf_write_err);
 
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
     for (int i = 0; i < p.ntbl; i++) {
         TBLHD *e = &p.tbldir[i];
         const uint32_t tag = e->tag;
@@ -127,10 +130,10 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
             copy_tbl(f, o, e, find_or_quit(f, tag, "not found table[name]"), false);
         } else if (tag == tag4("EBDT")) {
             lprintf(log, "EBDT\n");
-            copy_tbl(f, o, e, find_or_quit(f, tag4("bdat"), "not found table[bdat]"), false);
+            copy_tbl(f, o, e, find_or_quit(f, dat, ("not found table[" + tag_str(dat) + "]").c_str()), false);
         } else if (tag == tag4("EBLC")) {
             lprintf(log, "EBLC\n");
-            copy_tbl(f, o, e, find_or_quit(f, tag4("bloc"), "not found table[bloc]"), false);
+            copy_tbl(f, o, e, find_or_quit(f, loc, ("not found table[" + tag_str(loc) + "]").c_str()), false);
         } else {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
             copy_tbl(f, o, e, find_or_quit(f, tag, "not found table"), false);

@@ -1,4 +1,5 @@
 #include "ttf_out/plan.h"
+#include "sfnt_in/face_info.h"
 
 // The fixed order of the steps is the ascending tag order that an sfnt
 // directory requires; nothing is sorted.
@@ -7,10 +8,12 @@ void plan_tbl(const sfnt_font &f, bool be, tbl_plan &p)
     p.ntbl = 0;
     auto add = [&p](uint32_t tag) { p.tbldir[p.ntbl++] = TBLHD{tag, 0, 0, 0}; };
     auto has = [&f](uint32_t tag) { return search_tbl(f, tag) != nullptr; };
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
     if (!be) {
-        if (has(tag4("bdat")))
+        if (has(dat))
             add(tag4("EBDT"));
-        if (has(tag4("bloc")))
+        if (has(loc))
             add(tag4("EBLC"));
     }
     add(tag4("OS/2"));
