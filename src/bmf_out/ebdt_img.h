@@ -1,0 +1,105 @@
+// The glyph images of "bdat" (EBDT layout) in all their formats, made into
+// what a glyph record is built from: big metrics and pixels.
+//
+// Image formats: 1 small metrics, rows byte-aligned; 2 small metrics, bit-
+// aligned; 5 metrics of the index subtable, bit-aligned; 6 big metrics,
+// byte-aligned; 7 big metrics, bit-aligned; 8 small metrics and components;
+// 9 big metrics and components. Pixels are bitDepth bits each, most
+// significant first; a byte-aligned row starts on a new byte.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "bmf_out/eblc_idx.h"
+#include "sfnt_in/rdr.h"
+
+// A composite whose component is itself a composite is followed this deep
+// (the glyph asked for is level 1); a loop of composites ends here too.
+inline constexpr int comp_depth = 4;
+// Components placed for one glyph, at all levels together. A real composite
+// has a handful; this stops one that nests thousands in thousands.
+inline constexpr uint32_t comp_cap = 1024;
+
+// What a strike holds for the glyph images: filled by the walk from the
+// strike's bitmapSizeTable and its index subtables (read with read_idx,
+// one per indexSubTableArray entry, in array order, failed ones included).
+struct strike_bits {
+    rdr bdat;
+    std::vector<idx_sub> subs;
+    uint8_t ppem_x = 0, ppem_y = 0;
+    uint8_t depth = 1;   // bitDepth: 1, 2, 4 or 8
+    uint8_t flags = 1;   // bit 0: small metrics are horizontal; bit 1: vertical
+    int8_t asc = 0;      // hori.ascender, from the baseline to the top of the em
+    // For the components of composites: by glyph, the first subtable in
+    // array order whose range holds it. Made by comp_map.
+    std::vector<uint32_t> own;
+};
+
+// The fields of bitmapSizeTable i of bloc that the glyph images need.
+struct bst_info {
+    uint32_t array_off = 0, nsub = 0;   // indexSubTableArrayOffset, numberOfIndexSubTables
+    int8_t hori_asc = 0;
+    uint8_t ppem_x = 0, ppem_y = 0, depth = 0, flags = 0;
+};
+bool rd_bst(rdr bloc, uint32_t i, bst_info &b);
+
+// Reads a strike's table and index subtables into s, and makes its map for
+// components; false when its table or index array lies outside bloc.
+// Subtables that failed keep their error in err.
+bool read_strike(rdr bloc, rdr bdat, uint32_t i, strike_bits &s);
+
+// Makes s.own from s.subs: O(65,536 + subtables), whatever their overlaps.
+void comp_map(strike_bits &s);
+
+inline bool depth_ok(uint8_t d)
+{
+    return d == 1 || d == 2 || d == 4 || d == 8;
+}
+
+// Whether the pair of formats is read: every index format with the image
+// formats that hold their own metrics, and image format 5 with the index
+// formats that keep its metrics (2 and 5).
+bool pair_ok(uint16_t ifmt, uint16_t imgfmt);
+
+// Things passed over in a glyph whose record is still made.
+enum : uint16_t {
+    bw_short = 1,       // image data shorter than its metrics call for: blank past its end
+    bw_comp_none = 2,   // a component glyph without an image in the strike: left out
+    bw_comp_bad = 4,    // a component whose image is damaged or not read: left out
+    bw_deep = 8,        // composites nested deeper than comp_depth (a loop): left out
+    bw_many = 16,       // more than comp_cap components: the rest left out
+    bw_clip = 32,       // component pixels outside the composite's box: cut off
+};
+inline constexpr int bw_count = 6;
+// The reason for warning bit 1 << i.
+const char *warn_msg(int i);
+
+// A decoded glyph. Exactly one of bits and grey holds its pixels.
+struct glyph_pix {
+    big_mtx m;
+    // 1-bit pixels, bit-aligned rows, 1 ink: a view of bdat itself (image
+    // formats 2, 5, 7 at bitDepth 1) or of the scratch. Null for grey.
+    rdr bits;
+    // Else m.w * m.h levels 0..7, row by row, in the scratch.
+    const uint8_t *grey = nullptr;
+    // Bytes of bdat the decode accounts for, for the walk's budget: headers,
+    // metrics and component records, and every image at the size its metrics
+    // call for whether bdat holds all of it or not, so that the work of a
+    // decode grows with it.
+    uint64_t read = 0;
+    uint16_t warn = 0;   // bw_* bits
+};
+
+// Storage a decode writes into, owned by the caller and reused.
+struct img_scratch {
+    std::vector<uint8_t> bits, grey;
+};
+
+// Decodes glyph g of subtable sub of strike s. be_ok, or be_none (nothing
+// to report), be_fmt (report the pair of sub, or s.depth), or a damage.
+// out refers to s.bdat and sc until either changes.
+bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
+                 glyph_pix &out);
+
+// The glyph record of a decoded glyph into dst (bmf_rec_max bytes of room),
+// with bmp2bmf or pix2bmf; returns its length.
+int img2bmf(const glyph_pix &p, unsigned char *dst);

@@ -1,0 +1,67 @@
+// The index subtables of a strike in "bloc" (EBLC layout): where each glyph's
+// image lies in "bdat", and the metrics that formats 2 and 5 keep for all
+// glyphs of their range. A subtable is read and checked once; a lookup then
+// costs O(1), or O(log n) for the sparse formats 4 and 5.
+#pragma once
+#include <cstdint>
+#include "sfnt_in/rdr.h"
+
+// Why a glyph yields no record, or what a reading found wrong.
+enum bits_err : uint8_t {
+    be_ok,
+    be_none,      // the strike stores no image for the glyph: nothing to report
+    be_fmt,       // index or image format (or bitDepth) not read: "not supported bitmap format"
+    be_range,     // the subtable's last glyph lies before its first
+    be_bloc,      // the index subtable does not lie inside bloc
+    be_offsets,   // the glyph's image ends before it begins
+    be_bdat,      // the glyph's image does not lie inside bdat
+    be_metrics,   // the image ends inside its metrics or its component list
+};
+
+// A short reason for a line of the walk ("... glyph 12: <reason>").
+const char *bits_msg(bits_err e);
+
+// bigGlyphMetrics; small ones fill the same struct (see ebdt_img.h).
+struct big_mtx {
+    uint8_t h = 0, w = 0;
+    int8_t bx = 0, by = 0;
+    uint8_t hadv = 0;
+    int8_t vbx = 0, vby = 0;
+    uint8_t vadv = 0;
+};
+inline constexpr int big_mtx_len = 8, small_mtx_len = 5;
+
+// The 8 bytes at off in the order height, width, horiBearingX, horiBearingY,
+// horiAdvance, vertBearingX, vertBearingY, vertAdvance.
+bool rd_big(rdr r, uint64_t off, big_mtx &m);
+
+// One index subtable, as read_idx found it.
+struct idx_sub {
+    uint16_t first = 0, last = 0;   // the glyph range, inclusive
+    uint16_t ifmt = 0, imgfmt = 0;  // indexFormat, imageFormat
+    uint32_t image_off = 0;         // imageDataOffset: the range's images in bdat
+    bits_err err = be_bloc;         // be_ok once read_idx accepted it
+    // Formats 1 and 3: last - first + 2 offsets; 4: num + 1 (glyph, offset)
+    // pairs; 5: num glyph ids. A view of bloc, checked to hold all of them.
+    rdr arr;
+    uint32_t num = 0;         // formats 4 and 5: numGlyphs
+    uint32_t image_size = 0;  // formats 2 and 5: the size of every image
+    big_mtx m;                // formats 2 and 5: the metrics of every glyph
+};
+
+// Reads the index subtable at sub_off in bloc for the glyphs first..last of
+// its indexSubTableArray entry. The header's formats are filled in whenever
+// its 8 bytes are inside bloc, so the caller can name an unknown pair.
+// Returns (and stores in s.err) be_ok, be_range, be_bloc or be_fmt.
+bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx_sub &s);
+
+// The image data of glyph g of an accepted subtable, as a view of bdat:
+// be_ok, be_none (outside the range, not among a sparse subtable's glyphs,
+// or an image of length 0 in formats 1, 3 and 4), be_offsets or be_bdat.
+//
+// Formats 4 and 5 are searched by halving whatever order their ids are in:
+// at most 33 probes, so a hostile font cannot make a lookup long. In a
+// well-formed font the ids ascend; in a font where they do not, a glyph the
+// search misses is one without an image, and a glyph it finds is the right
+// one, since only an equal id is taken.
+bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img);
