@@ -34,6 +34,7 @@ constexpr const char help_txt[] =
     "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
     "options (ahead of the operands):\n"
     "  -be           also export each bitmap strike as outputname_<size>\n"
+    "  --all-tables  carry every table of the face into outputname.ttf\n"
     "  --face=N      convert face N of the file, as --list numbers them\n"
     "  --face=NAME   convert the face of that PostScript or full name\n"
     "  --jobs=N      export strikes on N threads (default: up to 4)\n"
@@ -80,6 +81,8 @@ void read_args(int argc, char **argv, run_opts &o)
             o.jobs = jobs_value(v.c_str());
             if (o.jobs == 0)
                 quit(usage_txt);
+        } else if (std::strcmp(a, "--all-tables") == 0) {
+            o.all = true;
         } else if (opt_value(a, "--face", v)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {
@@ -180,7 +183,7 @@ int run_seq(run_ctx &c, int argc, char **argv)
         return list_faces(c.file, c.faces, c.log) ? 0 : 1;
     choose_face(c.file, c.faces, c.opt.face, c.font);
     read_dir(c.font);
-    plan_tbl(c.font, c.opt.be, c.plan);
+    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
     bmf_export_ptr bmf;
     if (c.opt.be)
         bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs);

@@ -1,4 +1,5 @@
 #include "ttf_out/dir.h"
+#include <vector>
 #include "platform/byteord.h"
 #include "platform/ftype.h"
 #include "base/quit.h"
@@ -22,17 +23,19 @@ void dir_hdr(int n, uint16_t &sr, uint16_t &es, uint16_t &rs)
 void write_dir(const tbl_plan &p, ofile &out, logbuf &log)
 {
     lprintf(log, "create table-index\n");
-    unsigned char d[12 + 16 * TBLDIR_MAX];
-    const size_t dl = 12 + 16 * size_t(p.ntbl);
+    const int n = static_cast<int>(p.tbldir.size());
+    std::vector<unsigned char> dv(12 + 16 * size_t(n));
+    unsigned char *d = dv.data();
+    const size_t dl = dv.size();
     uint16_t sr, es, rs;
-    dir_hdr(p.ntbl, sr, es, rs);
+    dir_hdr(n, sr, es, rs);
     put_be32(d, 0x00010000);
-    put_be16(d + 4, static_cast<uint16_t>(p.ntbl));
+    put_be16(d + 4, static_cast<uint16_t>(n));
     put_be16(d + 6, sr);
     put_be16(d + 8, es);
     put_be16(d + 10, rs);
     uint64_t patch = 0;
-    for (int i = 0; i < p.ntbl; i++) {
+    for (int i = 0; i < n; i++) {
         unsigned char *q = d + 12 + 16 * i;
         put_be32(q, p.tbldir[i].tag);
         put_be32(q + 4, p.tbldir[i].checkSum);
@@ -47,7 +50,7 @@ void write_dir(const tbl_plan &p, ofile &out, logbuf &log)
 
     lprintf(log, "sum\n");
     uint32_t sum = sumB32(d, dl);
-    for (int i = 0; i < p.ntbl; i++)
+    for (int i = 0; i < n; i++)
         sum += p.tbldir[i].checkSum;
     unsigned char adj[4];
     put_be32(adj, font_sum_magic - sum);

@@ -5,6 +5,7 @@
 #include "platform/byteord.h"
 #include "sfnt_in/face_info.h"
 #include "ttf_out/cmap_wrap.h"
+#include "ttf_out/hmetrics.h"
 #include "ttf_out/os2.h"
 
 // The sum runs over every byte of the output: where the processor has vector
@@ -88,7 +89,7 @@ static void copy_tbl(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t, b
     place_tbl(o, e, sum, t.length);
 }
 
-static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, const char *msg)
+static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, const std::string &msg)
 {
     const TBLHD *t = search_tbl(f, tag);
     if (!t)
@@ -96,20 +97,38 @@ static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, const char *m
     return *t;
 }
 
+// A version 0.5 maxp is its first 6 bytes, whatever padding follows them.
+static void copy_maxp(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t)
+{
+    constexpr uint32_t v05 = 0x00005000, v05_len = 6;
+    unsigned char h[4];
+    if (t.length > v05_len && tbl_read(f, t, 0, 4, h) && get_be32(h) == v05) {
+        TBLHD cut = t;
+        cut.length = v05_len;
+        copy_tbl(f, o, e, cut, false);
+        return;
+    }
+    copy_tbl(f, o, e, t, false);
+}
+
 void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log)
 {
     lprintf(log, "open for output(ttf)\n");
+    if (p.tbldir.size() > 0xFFFF)
+        quit("out-file(ttf) too large");
     if (!of_open(out, ofn + ".ttf"))
         quit("cannot open out-file(ttf)");
-    ttf_out o{out, 12 + 16 * uint64_t(p.ntbl)};
+    ttf_out o{out, 12 + 16 * uint64_t(p.tbldir.size())};
     if (!of_skip(out, o.wpos))
         quit(ttf_write_err);
 
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
-    for (int i = 0; i < p.ntbl; i++) {
+    // A bitmap-only face names every table it lacks.
+    auto missing = [&p](uint32_t tag, const char *plain) {
+        return p.bitmap_only ? "not found table[" + tag_str(tag) + "]" : std::string(plain);
+    };
+    for (size_t i = 0; i < p.tbldir.size(); i++) {
         TBLHD *e = &p.tbldir[i];
-        const uint32_t tag = e->tag;
+        const uint32_t tag = e->tag, src = p.src[i];
         if (tag == tag4("OS/2")) {
             lprintf(log, "OS/2\n");
             if (const TBLHD *t = search_tbl(f, tag)) {
@@ -124,19 +143,24 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
             wrap_cmap(f, o, e);
         } else if (tag == tag4("head")) {
             lprintf(log, "head\n");
-            copy_tbl(f, o, e, find_or_quit(f, tag, "not found table[head]"), true);
+            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), true);
         } else if (tag == tag4("name")) {
             lprintf(log, "name\n");
             copy_tbl(f, o, e, find_or_quit(f, tag, "not found table[name]"), false);
-        } else if (tag == tag4("EBDT")) {
-            lprintf(log, "EBDT\n");
-            copy_tbl(f, o, e, find_or_quit(f, dat, ("not found table[" + tag_str(dat) + "]").c_str()), false);
-        } else if (tag == tag4("EBLC")) {
-            lprintf(log, "EBLC\n");
-            copy_tbl(f, o, e, find_or_quit(f, loc, ("not found table[" + tag_str(loc) + "]").c_str()), false);
+        } else if (tag == tag4("EBDT") || tag == tag4("EBLC")) {
+            lprintf(log, "%s\n", tag_str(tag).c_str());
+            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), false);
+        } else if (p.bitmap_only && (tag == tag4("hhea") || tag == tag4("hmtx")) &&
+                   !search_tbl(f, tag)) {
+            lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
+            make_hmetrics(f, o, e);
         } else {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
-            copy_tbl(f, o, e, find_or_quit(f, tag, "not found table"), false);
+            const TBLHD &t = find_or_quit(f, src, missing(tag, "not found table"));
+            if (tag == tag4("maxp") && p.bitmap_only)
+                copy_maxp(f, o, e, t);
+            else
+                copy_tbl(f, o, e, t, false);
         }
     }
 }
