@@ -9,15 +9,14 @@
 #include "base/quit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
+#include "bmf_out/ebdt_img.h"
 #include "sfnt_in/face_info.h"
 
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
 constexpr int bloc_num_sizes = 4, bloc_sizes = 8;
 constexpr int bst_len = 48, bst_array_off = 0, bst_num_sub = 8, bst_ppem_y = 45;
-constexpr int ista_len = 8, ista_first = 0, ista_last = 2, ista_add_off = 4;
-constexpr int ish_index_fmt = 0, ish_image_fmt = 2, ish_image_off = 4, ish_body = 8;
-constexpr int f2_image_size = 8, f2_metrics = 12;
+constexpr int ista_len = 8, ista_add_off = 4, ish_len = 8;
 constexpr int big_metrics_len = 8;
 
 // bigGlyphMetrics: height, width, horiBearingX, horiBearingY, horiAdvance,
@@ -35,20 +34,26 @@ bool rd_metrics(rdr r, uint64_t off, big_metrics &m)
            rd_u8(r, off + 7, m.va);
 }
 
-enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_other };
+// How a range's glyphs are read: not at all, by the two readers that 1-bit
+// strikes of (2,5) and (1,7) have always had (their bytes and lines stay as
+// they were), by the reader of every format, or reported as not supported.
+enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_any, rk_other };
 
 struct rng_info {
     glyph_rng g;
     rng_kind kind;
     uint16_t ifmt, imgfmt;
     uint32_t image_off;   // imageDataOffset, into bdat
-    uint64_t body;        // the index subtable's body, in bloc
+    rdr arr;              // format 1: the offsets, checked to lie in bloc
     uint32_t image_size;  // format 2
     big_metrics m;        // format 2
+    uint32_t sub;         // its place in strike_bits::subs
 };
 
 // One thread's storage, reused strike after strike.
 struct strike_work {
+    strike_bits sb;
+    img_scratch sc;
     std::vector<rng_info> rngs;
     std::vector<glyph_rng> gr;
     strike_idx ix;
@@ -78,38 +83,57 @@ struct walk_st {
     img_budget b;
 };
 
-// Reads and checks an index subtable once, before the walk: a supported
-// range whose tables do not lie inside bloc is passed over whole.
-rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k, logbuf &log)
+// Grey strikes go to the reader of every format; other depths are read as
+// one bit a pixel by the two old readers, as they always were.
+bool grey(uint8_t depth)
 {
+    return depth == 2 || depth == 4 || depth == 8;
+}
+
+// Takes an index subtable as read_idx checked it, once, before the walk: a
+// range whose tables do not lie inside bloc is passed over whole.
+// A pair of formats that is not read is reported as such whatever its tables
+// hold, once its header could be read.
+rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
+{
+    const idx_sub &x = sb.subs[k];
     rng_info r{};
-    uint32_t add = 0;
-    const uint64_t e = array_off + uint64_t(ista_len) * k;
-    rd_u16(bloc, e + ista_first, r.g.first);
-    rd_u16(bloc, e + ista_last, r.g.last);
-    rd_u32(bloc, e + ista_add_off, add);
-    if (r.g.first > r.g.last)
-        return r;
-    const uint64_t sub = array_off + add;
-    r.body = sub + ish_body;
-    bool ok = rd_u16(bloc, sub + ish_index_fmt, r.ifmt) &&
-              rd_u16(bloc, sub + ish_image_fmt, r.imgfmt) &&
-              rd_u32(bloc, sub + ish_image_off, r.image_off);
-    if (ok && r.ifmt == 2 && r.imgfmt == 5) {
-        ok = rd_u32(bloc, sub + f2_image_size, r.image_size) &&
-             rd_metrics(bloc, sub + f2_metrics, r.m);
-        r.kind = rk_fmt25;
-    } else if (ok && r.ifmt == 1 && r.imgfmt == 7) {
-        // One offset per glyph and one behind the last, which ends its data.
-        ok = rd_has(bloc, r.body, 4 * (uint64_t(r.g.last - r.g.first) + 2));
-        r.kind = rk_fmt17;
-    } else {
+    r.g = glyph_rng{x.first, x.last};
+    r.ifmt = x.ifmt;
+    r.imgfmt = x.imgfmt;
+    r.image_off = x.image_off;
+    r.sub = k;
+    const bool legacy = !grey(sb.depth) && ((x.ifmt == 2 && x.imgfmt == 5) ||
+                                            (x.ifmt == 1 && x.imgfmt == 7));
+    if (x.err != be_range && head_in && !legacy &&
+        !(pair_ok(x.ifmt, x.imgfmt) && depth_ok(sb.depth))) {
         r.kind = rk_other;
+        return r;
     }
-    if (!ok) {
+    switch (x.err) {
+    case be_ok:
+        if (x.ifmt == 2 && x.imgfmt == 5 && !grey(sb.depth)) {
+            r.kind = rk_fmt25;
+            r.image_size = x.image_size;
+            r.m = big_metrics{x.m.h, x.m.w, x.m.bx, x.m.by, x.m.hadv, x.m.vadv};
+        } else if (x.ifmt == 1 && x.imgfmt == 7 && !grey(sb.depth)) {
+            r.kind = rk_fmt17;
+            r.arr = x.arr;
+        } else {
+            r.kind = depth_ok(sb.depth) ? rk_any : rk_other;
+        }
+        break;
+    case be_fmt:
+        r.kind = rk_other;
+        break;
+    case be_range:
+        r.kind = rk_none;   // covers no glyph
+        break;
+    default:
         lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
                 r.g.first, r.g.last);
         r.kind = rk_none;
+        break;
     }
     return r;
 }
@@ -134,6 +158,41 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m
         add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room(s.w.bf)));
 }
 
+// A glyph of any format, with the image budget charged what its decode reads.
+void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
+{
+    glyph_pix px;
+    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.w.sc, px);
+    if (e == be_none)
+        return;
+    if (e == be_fmt) {
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        return;
+    }
+    if (e == be_bdat) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        return;
+    }
+    if (e != be_ok) {
+        lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, bits_msg(e));
+        return;
+    }
+    for (int i = 0; i < bw_count; i++)
+        if (px.warn & (1 << i))
+            lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
+    if (s.b.spent)
+        return;
+    if (px.read > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
+        return;
+    }
+    s.b.left -= px.read;
+    s.r.img_used += px.read;
+    if (put_slot(s.w.bf, c, s.r.log))
+        add_rec(s.w.bf, img2bmf(px, rec_room(s.w.bf)));
+}
+
 void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     const uint64_t k = g - r.g.first;
@@ -146,10 +205,13 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     case rk_fmt25:
         export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
         break;
+    case rk_any:
+        export_any(s, r, c, g);
+        break;
     case rk_fmt17: {
         uint32_t o0 = 0, o1 = 0;
-        rd_u32(s.j.bloc, r.body + 4 * k, o0);
-        rd_u32(s.j.bloc, r.body + 4 * k + 4, o1);
+        rd_u32(r.arr, 4 * k, o0);
+        rd_u32(r.arr, 4 * k + 4, o1);
         if (o0 == o1)
             break;   // the format's mark of a glyph without an image
         const uint64_t pos = uint64_t(r.image_off) + o0;
@@ -180,10 +242,14 @@ void walk_one(walk_st &s, uint32_t i)
     }
     strike_work &w = s.w;
     open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
+    read_strike(bloc, s.j.bdat, i, w.sb);
     w.rngs.clear();
     w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
-        w.rngs.push_back(read_rng(bloc, array_off, k, s.r.log));
+        uint32_t add = 0;
+        rd_u32(bloc, uint64_t(array_off) + uint64_t(ista_len) * k + ista_add_off, add);
+        const bool head_in = rd_has(bloc, uint64_t(array_off) + add, ish_len);
+        w.rngs.push_back(read_rng(w.sb, k, head_in, s.r.log));
         w.gr.push_back(w.rngs.back().g);
     }
     const code_list &cl = s.j.codes;
