@@ -1,11 +1,12 @@
 #include "classic/macuni.h"
+#include "platform/textconv.h"
 #include <algorithm>
 #include <cstdio>
 #include <iconv.h>
 #include <string>
-#include "platform/textconv.h"
 
-namespace {
+namespace
+{
 // One charset per script code; glibc has none for the other scripts.
 struct enc_cs {
     int enc;
@@ -13,11 +14,11 @@ struct enc_cs {
 };
 constexpr enc_cs charsets[] = {
     {enc_roman, "MACINTOSH"},
-    {enc_japanese, "SHIFT_JIS"},   // through the Apple Shift-JIS of platform/textconv
-    {2, "BIG5"},                   // traditional Chinese
-    {3, "EUC-KR"},                 // Korean
+    {enc_japanese, "SHIFT_JIS"}, // through the Apple Shift-JIS of platform/textconv
+    {2, "BIG5"},                 // traditional Chinese
+    {3, "EUC-KR"},               // Korean
     {enc_cyrillic, "MAC-CYRILLIC"},
-    {25, "GB2312"},                // simplified Chinese
+    {25, "GB2312"}, // simplified Chinese
     {enc_central_eur, "MAC-CENTRALEUROPE"},
 };
 
@@ -56,7 +57,7 @@ int32_t sjis_one(uint8_t c)
         return -1;
     return utf8_one(out, dl);
 }
-}
+} // namespace
 
 int fam_enc(const fond &f, std::string_view name)
 {
@@ -88,7 +89,8 @@ code_map make_code_map(int enc, logbuf &log)
     }
     iconv_t cd = cs ? iconv_open("UCS-4BE", cs) : (iconv_t)-1;
     if (cd == (iconv_t)-1) {
-        lprintf(log, "no converter to Unicode for Mac encoding %d: character codes left as they are\n",
+        lprintf(log,
+                "no converter to Unicode for Mac encoding %d: character codes left as they are\n",
                 enc);
         m.as_is = true;
         for (int c = 0; c < 256; c++)
@@ -104,8 +106,8 @@ code_map make_code_map(int enc, logbuf &log)
         // Exactly one character, converted without approximation.
         if (iconv(cd, &ip, &il, &op, &ol) != 0 || il != 0 || sizeof out - ol != 4)
             continue;
-        m.uni[c] = int32_t(uint32_t(out[0]) << 24 | uint32_t(out[1]) << 16 |
-                           uint32_t(out[2]) << 8 | out[3]);
+        m.uni[c] = int32_t(uint32_t(out[0]) << 24 | uint32_t(out[1]) << 16 | uint32_t(out[2]) << 8 |
+                           out[3]);
     }
     iconv_close(cd);
     if (enc == enc_roman)

@@ -1,12 +1,12 @@
 // Character codes of a classic Mac family to Unicode, through the C
 // library's converter for the family's script.
 #pragma once
-#include <cstdint>
-#include <string_view>
-#include <vector>
 #include "base/log.h"
 #include "classic/fond.h"
 #include "classic/nfnt.h"
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Encodings of a family's codes: a Mac script code 0..32, or one of the
 // pictorial encodings of Roman-range families (Text Encoding Converter
@@ -22,8 +22,8 @@ int fam_enc(const fond &f, std::string_view name);
 const char *enc_charset(int enc);
 
 struct code_map {
-    int32_t uni[256];     // -1: the code is no character of the encoding
-    bool as_is = false;   // no converter: every code stands for itself
+    int32_t uni[256];   // -1: the code is no character of the encoding
+    bool as_is = false; // no converter: every code stands for itself
     int enc = 0;
 };
 

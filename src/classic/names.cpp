@@ -1,11 +1,12 @@
 #include "classic/names.h"
 
-namespace {
+namespace
+{
 // The QuickDraw style bits, from bit 0 up.
 constexpr const char *style_words[] = {"Bold",   "Italic",    "Underline", "Outline",
                                        "Shadow", "Condensed", "Extended"};
 constexpr int style_bits = sizeof style_words / sizeof style_words[0];
-}
+} // namespace
 
 std::string fam_name(std::string_view res_name)
 {

@@ -1,15 +1,16 @@
 #include "classic/nfnt.h"
-#include <cstring>
 #include "bmf_out/bmp2bmf.h"
+#include <cstring>
 
-namespace {
-constexpr int rows_max = 255;   // a glyph record's height and width are 8-bit
+namespace
+{
+constexpr int rows_max = 255; // a glyph record's height and width are 8-bit
 
 bool fits_i8(int v)
 {
     return v >= -128 && v <= 127;
 }
-}
+} // namespace
 
 bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
 {
@@ -44,17 +45,17 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         return false;
     }
     if (h.first < 0 || h.last > 255 || h.first > h.last) {
-        lprintf(log, "broken bitmap data: font %d: character range %d..%d\n", id, h.first,
-                h.last);
+        lprintf(log, "broken bitmap data: font %d: character range %d..%d\n", id, h.first, h.last);
         return false;
     }
     if (h.frect_h < 0 || h.row_words < 0) {
-        lprintf(log, "broken bitmap data: font %d: strike of %d rows of %d words\n", id,
-                h.frect_h, h.row_words);
+        lprintf(log, "broken bitmap data: font %d: strike of %d rows of %d words\n", id, h.frect_h,
+                h.row_words);
         return false;
     }
     if (h.frect_h > rows_max || !fits_i8(h.ascent)) {
-        lprintf(log, "font %d: %d rows with ascent %d, more than a glyph record holds: passed over\n",
+        lprintf(log,
+                "font %d: %d rows with ascent %d, more than a glyph record holds: passed over\n",
                 id, h.frect_h, h.ascent);
         return false;
     }
@@ -83,7 +84,7 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
 
     // The optional tables follow the offset/width table in this order.
     uint64_t at = ow_at + tbl_len;
-    bool lost = false;   // a missing table leaves the next one's place unknown
+    bool lost = false; // a missing table leaves the next one's place unknown
     if (h.type & nf_has_wid) {
         if (rd_sub(res, at, tbl_len, f.wid)) {
             at += tbl_len;
@@ -109,13 +110,13 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
 {
     std::vector<nfnt_glyph> out;
     const uint32_t row_bits = 8 * f.row_bytes;
-    const int n = f.count - 2;   // the missing glyph and the end entry are not characters
+    const int n = f.count - 2; // the missing glyph and the end entry are not characters
     out.reserve(size_t(n > 0 ? n : 0));
     for (int i = 0; i < n; i++) {
         const int code = f.h.first + i;
         uint16_t ow, l0, l1;
         if (!rd_u16(f.ow, 2 * i, ow) || !rd_u16(f.loc, 2 * i, l0) || !rd_u16(f.loc, 2 * i + 2, l1))
-            break;   // cannot happen: nfnt_read placed count words
+            break; // cannot happen: nfnt_read placed count words
         if (ow == 0xFFFF)
             continue;
         if (l1 < l0) {
@@ -185,7 +186,7 @@ void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out)
 {
     const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
     std::memset(out, 0, img_bytes(g.w, h));
-    uint32_t n = 0;   // bit of the image
+    uint32_t n = 0; // bit of the image
     for (uint32_t y = 0; y < h; y++) {
         const uint64_t row = uint64_t(y) * f.row_bytes;
         for (uint32_t x = g.x; x < uint32_t(g.x) + g.w; x++, n++) {

@@ -2,16 +2,16 @@
 // the strike of all glyph images side by side, the tables that cut the
 // strike into glyphs, and the glyph records made from them.
 #pragma once
-#include <cstdint>
-#include <vector>
 #include "base/log.h"
 #include "sfnt_in/rdr.h"
+#include <cstdint>
+#include <vector>
 
 // Header fields (16-bit words), from the resource's start.
 inline constexpr int nf_type = 0, nf_first = 2, nf_last = 4, nf_wid_max = 6, nf_kern_max = 8,
                      nf_n_descent = 10, nf_frect_w = 12, nf_frect_h = 14, nf_owt_loc = 16,
                      nf_ascent = 18, nf_descent = 20, nf_leading = 22, nf_row_words = 24;
-inline constexpr int nf_strike = 26;   // the strike bitmap follows the header
+inline constexpr int nf_strike = 26; // the strike bitmap follows the header
 
 // fontType bits.
 inline constexpr uint16_t nf_has_hgt = 0x0001;    // an image-height table follows
@@ -22,17 +22,17 @@ struct nfnt_hdr {
     uint16_t type = 0;
     int16_t first = 0, last = 0, wid_max = 0, kern_max = 0, n_descent = 0;
     int16_t frect_w = 0, frect_h = 0;
-    uint32_t owt_loc = 0;   // in words from the owTLoc field, nDescent as high word when positive
+    uint32_t owt_loc = 0; // in words from the owTLoc field, nDescent as high word when positive
     int16_t ascent = 0, descent = 0, leading = 0, row_words = 0;
 };
 
 // A font whose tables were found inside its resource. Each table view holds
 // exactly `count` words; wid and hgt are empty when absent.
 struct nfnt {
-    int id = 0;   // resource id, for messages
+    int id = 0; // resource id, for messages
     nfnt_hdr h;
-    uint32_t row_bytes = 0;   // of the strike
-    int count = 0;            // lastChar - firstChar + 3 entries
+    uint32_t row_bytes = 0; // of the strike
+    int count = 0;          // lastChar - firstChar + 3 entries
     rdr strike, loc, ow, wid, hgt;
 };
 
@@ -47,13 +47,13 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log);
 // row; its origin is bx pixels left of the image and ascent rows below the
 // image's top.
 struct nfnt_glyph {
-    uint8_t code = 0;         // the font's own character code
+    uint8_t code = 0; // the font's own character code
     uint16_t x = 0;
     uint8_t w = 0;
-    int8_t bx = 0;            // kernMax + the offset of its offset/width entry
-    uint16_t adv = 0;         // advance in 1/256 pixel (8.8 fixed)
-    int16_t ih_top = -1;      // image-height table: first row with ink, and rows;
-    int16_t ih_rows = -1;     //   -1 without the table
+    int8_t bx = 0;        // kernMax + the offset of its offset/width entry
+    uint16_t adv = 0;     // advance in 1/256 pixel (8.8 fixed)
+    int16_t ih_top = -1;  // image-height table: first row with ink, and rows;
+    int16_t ih_rows = -1; //   -1 without the table
 };
 
 // The characters firstChar..lastChar whose offset/width entry is not 0xFFFF,

@@ -3,18 +3,19 @@
 //   classic_dump nfnt FILE [ID]   the glyph records of an NFNT/FONT
 //   classic_dump fond FILE NAME   a FOND, NAME its resource name
 //   classic_dump map ENC          the code-to-Unicode table of an encoding
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
 #include "base/log.h"
 #include "classic/fond.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
 #include "classic/nfnt.h"
 #include "platform/byteord.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-namespace {
+namespace
+{
 std::vector<unsigned char> slurp(const char *path)
 {
     std::vector<unsigned char> b;
@@ -38,8 +39,8 @@ int dump_nfnt(const std::vector<unsigned char> &b, int id, logbuf &log)
         std::printf("unread\n");
         return 0;
     }
-    std::printf("font %d first %d last %d ascent %d descent %d rows %d\n", id, f.h.first,
-                f.h.last, f.h.ascent, f.h.descent, f.h.frect_h);
+    std::printf("font %d first %d last %d ascent %d descent %d rows %d\n", id, f.h.first, f.h.last,
+                f.h.ascent, f.h.descent, f.h.frect_h);
     std::vector<unsigned char> rec(24 + 255 * 128);
     for (const nfnt_glyph &g : nfnt_glyphs(f, log)) {
         const int n = nfnt_rec(f, g, 0, rec.data());
@@ -79,7 +80,7 @@ int dump_fond(const std::vector<unsigned char> &b, const std::string &name, logb
                     strike_path("out", e.size, e.style).c_str());
     return 0;
 }
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

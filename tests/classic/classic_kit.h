@@ -1,28 +1,28 @@
 // Packs classic Mac bitmap fonts (NFNT/FONT) and families (FOND) in code.
 #pragma once
+#include "classic/fond.h"
+#include "classic/nfnt.h"
+#include "support/font_kit.h"
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "classic/fond.h"
-#include "classic/nfnt.h"
-#include "support/font_kit.h"
 
 // A character of a packed font, drawn as rows of '#' (ink) and '.'.
 struct nf_char {
     int code = 0;
-    std::vector<std::string> rows;   // ascent + descent rows of one width
-    int off = 0, adv = 0;            // the offset/width entry's bytes
-    int frac = -1;                   // glyph-width entry (8.8); -1: adv whole
+    std::vector<std::string> rows; // ascent + descent rows of one width
+    int off = 0, adv = 0;          // the offset/width entry's bytes
+    int frac = -1;                 // glyph-width entry (8.8); -1: adv whole
 };
 
 struct nf_font {
     uint16_t type = 0x9000;
     int first = 0, last = 0;
     int kern_max = 0, ascent = 0, descent = 0, leading = 0;
-    std::vector<nf_char> chars;   // in code order, inside first..last
-    nf_char missing;              // the missing-glyph image
-    int pad_words = 0;            // extra words at the end of each strike row
+    std::vector<nf_char> chars; // in code order, inside first..last
+    nf_char missing;            // the missing-glyph image
+    int pad_words = 0;          // extra words at the end of each strike row
 };
 
 inline int nf_width(const nf_char &c)
@@ -110,7 +110,7 @@ inline bytes make_nfnt(const nf_font &f)
 inline bytes make_fond(int16_t fam_id, const std::vector<fond_ent> &ents, int stored_n = -2)
 {
     bytes b;
-    add16(b, 0x1000);   // ffFlags
+    add16(b, 0x1000); // ffFlags
     add16(b, uint16_t(fam_id));
     add16(b, 0);
     add16(b, 255);

@@ -19,7 +19,7 @@ TEST(style_name, bits_spelled_in_order)
         {0x41, "Bold Extended", "out_12_BoldExtended"},
         {0x7F, "Bold Italic Underline Outline Shadow Condensed Extended",
          "out_12_BoldItalicUnderlineOutlineShadowCondensedExtended"},
-        {0x80, "Regular", "out_12"},    // beyond the QuickDraw styles
+        {0x80, "Regular", "out_12"}, // beyond the QuickDraw styles
         {0x182, "Italic", "out_12_Italic"},
     };
     for (const auto &c : cases) {

@@ -1,8 +1,9 @@
+#include "classic/classic_kit.h"
 #include "classic/fond.h"
 #include <gtest/gtest.h>
-#include "classic/classic_kit.h"
 
-namespace {
+namespace
+{
 struct fond_out {
     bool ok;
     fond f;
@@ -22,11 +23,11 @@ std::string ents_of(const fond &f)
 {
     std::string s;
     for (const fond_ent &e : f.ents)
-        s += std::to_string(e.size) + "/" + std::to_string(e.style) + "/" +
-             std::to_string(e.id) + " ";
+        s += std::to_string(e.size) + "/" + std::to_string(e.style) + "/" + std::to_string(e.id) +
+             " ";
     return s;
 }
-}
+} // namespace
 
 TEST(fond_read, header_and_association_table)
 {
@@ -38,7 +39,7 @@ TEST(fond_read, header_and_association_table)
     EXPECT_EQ(r.f.fam_id, 1234);
     EXPECT_EQ(r.f.first, 0);
     EXPECT_EQ(r.f.last, 255);
-    EXPECT_EQ(ents_of(r.f), "9/0/1200 12/0/-3 12/3/1201 0/0/1234 ");   // in stored order
+    EXPECT_EQ(ents_of(r.f), "9/0/1200 12/0/-3 12/3/1201 0/0/1234 "); // in stored order
 }
 
 TEST(fond_read, short_and_damaged_tables)
@@ -83,9 +84,19 @@ TEST(fam_script, family_id_ranges)
     struct {
         int id, script;
     } cases[] = {
-        {0, 0},         {3, 0},          {16383, 0},      {16384, 1},      {16895, 1},
-        {16896, 2},     {17408, 3},      {16384 + 512 * 6, 7}, {16384 + 512 * 6 - 1, 6},
-        {16384 + 512 * 28, 29}, {32767, 32}, {-1, 0},      {-32768, 0},
+        {0, 0},
+        {3, 0},
+        {16383, 0},
+        {16384, 1},
+        {16895, 1},
+        {16896, 2},
+        {17408, 3},
+        {16384 + 512 * 6, 7},
+        {16384 + 512 * 6 - 1, 6},
+        {16384 + 512 * 28, 29},
+        {32767, 32},
+        {-1, 0},
+        {-32768, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fam_script(int16_t(c.id)), c.script) << c.id;

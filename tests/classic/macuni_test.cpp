@@ -1,13 +1,14 @@
+#include "classic/classic_kit.h"
 #include "classic/macuni.h"
 #include <gtest/gtest.h>
-#include "classic/classic_kit.h"
 
-namespace {
+namespace
+{
 int lines(const std::string &s)
 {
     return int(std::count(s.begin(), s.end(), '\n'));
 }
-}
+} // namespace
 
 TEST(fam_enc, script_of_the_id_or_a_pictorial_family)
 {
@@ -22,7 +23,7 @@ TEST(fam_enc, script_of_the_id_or_a_pictorial_family)
         {16384 + 512 * 28, "Warszawa", enc_central_eur},
         {23, "Symbol", enc_symbol},
         {13, "Zapf Dingbats", enc_dingbats},
-        {23, "symbol", enc_roman},   // the names are matched exactly
+        {23, "symbol", enc_roman}, // the names are matched exactly
         {16384 + 512 * 5, "Athens", 6},
     };
     for (const auto &c : cases) {
@@ -37,21 +38,40 @@ TEST(make_code_map, codes_through_the_charset_of_each_script)
     struct {
         int enc;
         int code;
-        int32_t uni;   // -1: no character
+        int32_t uni; // -1: no character
     } cases[] = {
-        {enc_roman, 0x41, 0x41},      {enc_roman, 0x20, 0x20},     {enc_roman, 0x80, 0xC4},
-        {enc_roman, 0xA5, 0x2022},    {enc_roman, 0xCA, 0xA0},     {enc_roman, 0xDB, 0x20AC},
-        {enc_roman, 0xF0, 0xF8FF},    {enc_roman, 0xFF, 0x02C7},   {enc_roman, 0x11, 0x11},
-        {enc_roman, 0x00, 0x00},      {enc_roman, 0xDE, 0xFB01},
-        {enc_cyrillic, 0x80, 0x0410}, {enc_cyrillic, 0xE0, 0x0430}, {enc_cyrillic, 0x41, 0x41},
-        {enc_central_eur, 0x81, 0x0100}, {enc_central_eur, 0x41, 0x41},
-        {enc_japanese, 0x41, 0x41},   {enc_japanese, 0x5C, 0xA5},  {enc_japanese, 0xB1, 0xFF71},
-        {enc_japanese, 0x80, 0x5C},   {enc_japanese, 0xA0, 0xA0},  {enc_japanese, 0xFD, 0xA9},
-        {enc_japanese, 0x1A, 0x1A},   {enc_japanese, 0x1B, 0x1B},
-        {enc_japanese, 0x81, -1},     {enc_japanese, 0xE0, -1},    // lead bytes of two
-        {3, 0x41, 0x41},              {3, 0xB0, -1},               // Korean
-        {2, 0x7A, 0x7A},              {2, 0xA4, -1},               // traditional Chinese
-        {25, 0x30, 0x30},             {25, 0xC1, -1},              // simplified Chinese
+        {enc_roman, 0x41, 0x41},
+        {enc_roman, 0x20, 0x20},
+        {enc_roman, 0x80, 0xC4},
+        {enc_roman, 0xA5, 0x2022},
+        {enc_roman, 0xCA, 0xA0},
+        {enc_roman, 0xDB, 0x20AC},
+        {enc_roman, 0xF0, 0xF8FF},
+        {enc_roman, 0xFF, 0x02C7},
+        {enc_roman, 0x11, 0x11},
+        {enc_roman, 0x00, 0x00},
+        {enc_roman, 0xDE, 0xFB01},
+        {enc_cyrillic, 0x80, 0x0410},
+        {enc_cyrillic, 0xE0, 0x0430},
+        {enc_cyrillic, 0x41, 0x41},
+        {enc_central_eur, 0x81, 0x0100},
+        {enc_central_eur, 0x41, 0x41},
+        {enc_japanese, 0x41, 0x41},
+        {enc_japanese, 0x5C, 0xA5},
+        {enc_japanese, 0xB1, 0xFF71},
+        {enc_japanese, 0x80, 0x5C},
+        {enc_japanese, 0xA0, 0xA0},
+        {enc_japanese, 0xFD, 0xA9},
+        {enc_japanese, 0x1A, 0x1A},
+        {enc_japanese, 0x1B, 0x1B},
+        {enc_japanese, 0x81, -1},
+        {enc_japanese, 0xE0, -1}, // lead bytes of two
+        {3, 0x41, 0x41},
+        {3, 0xB0, -1}, // Korean
+        {2, 0x7A, 0x7A},
+        {2, 0xA4, -1}, // traditional Chinese
+        {25, 0x30, 0x30},
+        {25, 0xC1, -1}, // simplified Chinese
     };
     for (const auto &c : cases) {
         logbuf log;
@@ -109,9 +129,8 @@ TEST(uni_order, unicode_order_with_dropped_and_shared_codes)
     for (const uni_glyph &u : o)
         got += std::to_string(u.uni) + ":" + std::to_string(u.g) + " ";
     EXPECT_EQ(got, "48:1 4096:3 8192:0 ");
-    EXPECT_EQ(log.text,
-              "font 9: codes without a character in MACINTOSH, dropped: 0x43\n"
-              "font 9: codes of a character an earlier code has, dropped: 0x45\n");
+    EXPECT_EQ(log.text, "font 9: codes without a character in MACINTOSH, dropped: 0x43\n"
+                        "font 9: codes of a character an earlier code has, dropped: 0x45\n");
 
     // Through Mac Roman itself: ascending Unicode, nothing told.
     logbuf quiet;

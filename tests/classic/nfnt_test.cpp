@@ -1,12 +1,13 @@
-#include "classic/nfnt.h"
-#include <gtest/gtest.h>
-#include <functional>
-#include <memory>
-#include <random>
 #include "bmf_out/bmp2bmf.h"
 #include "classic/classic_kit.h"
+#include "classic/nfnt.h"
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
-namespace {
+namespace
+{
 // A, C and D present, B absent, C blank and zero columns wide.
 nf_font abcd()
 {
@@ -27,7 +28,7 @@ nf_font abcd()
 }
 
 struct read_out {
-    std::shared_ptr<bytes> data;   // what the views of f point into
+    std::shared_ptr<bytes> data; // what the views of f point into
     bool ok = false;
     nfnt f;
     std::vector<nfnt_glyph> glyphs;
@@ -80,7 +81,7 @@ std::vector<uint8_t> rec_of(const nfnt &f, const nfnt_glyph &g, uint8_t vadv)
     out.resize(size_t(nfnt_rec(f, g, vadv, out.data())));
     return out;
 }
-}
+} // namespace
 
 TEST(nfnt_read, header_fields)
 {
@@ -149,7 +150,7 @@ TEST(nfnt_glyphs, characters_columns_bearings_and_advances)
         {'C', 3, 0, -1, 2 << 8},
         {'D', 3, 2, 0, 3 << 8},
     };
-    ASSERT_EQ(r.glyphs.size(), std::size(wants));   // B absent, the missing glyph not exported
+    ASSERT_EQ(r.glyphs.size(), std::size(wants)); // B absent, the missing glyph not exported
     for (size_t i = 0; i < std::size(wants); i++) {
         const nfnt_glyph &g = r.glyphs[i];
         EXPECT_EQ(g.code, wants[i].code);
@@ -169,9 +170,11 @@ TEST(nfnt_rec, records_are_those_of_the_drawn_images)
     src.chars.push_back({'E', {"#######.#", "........#", "#........", ".#######."}, 2, 9});
     src.chars.push_back({'F', {"#", "#", "#", "#"}, 0, 1});
     src.chars.push_back({'G', {"....", "....", "....", "...."}, 0, 6});
-    src.chars.push_back({'H', {"################.", "#...............#", ".................",
-                               "#################"},
-                         0, 17});
+    src.chars.push_back(
+        {'H',
+         {"################.", "#...............#", ".................", "#################"},
+         0,
+         17});
     src.pad_words = 2;
     read_out r = read(make_nfnt(src));
     ASSERT_TRUE(r.ok) << r.log;
@@ -179,8 +182,8 @@ TEST(nfnt_rec, records_are_those_of_the_drawn_images)
     for (const nfnt_glyph &g : r.glyphs) {
         const nf_char &c = *std::find_if(src.chars.begin(), src.chars.end(),
                                          [&](const nf_char &x) { return x.code == g.code; });
-        glyph_img im = img_of(c.rows, int8_t(src.kern_max + c.off), int8_t(src.ascent),
-                              uint8_t(c.adv), 12);
+        glyph_img im =
+            img_of(c.rows, int8_t(src.kern_max + c.off), int8_t(src.ascent), uint8_t(c.adv), 12);
         std::vector<uint8_t> want(24 + 255 * 128);
         want.resize(size_t(bmp2bmf(rdr{im.bits.data(), im.bits.size()}, im.w, 4, im.bx, im.by,
                                    im.ha, im.va, want.data())));
@@ -213,9 +216,9 @@ TEST(nfnt_glyphs, fractional_advances_and_image_heights)
 {
     struct {
         int frac;
-        int px;   // -1: passed over
+        int px; // -1: passed over
     } cases[] = {
-        {0x0000, 0}, {0x0480, 5}, {0x047F, 4}, {0x04FF, 5},
+        {0x0000, 0}, {0x0480, 5},   {0x047F, 4},  {0x04FF, 5},
         {0x0100, 1}, {0xFF7F, 255}, {0xFF80, -1}, {0xFFFF, -1},
     };
     for (const auto &c : cases) {
@@ -255,8 +258,8 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
         font_edit fe;
         byte_edit be;
         bool ok;
-        std::string codes;   // the characters kept
-        std::string msg;     // part of the warning; empty: none
+        std::string codes; // the characters kept
+        std::string msg;   // part of the warning; empty: none
     };
     auto cut = [](size_t n) { return [n](bytes &b) { b.resize(n); }; };
     const mcase cases[] = {
@@ -277,8 +280,8 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
          "font 7: 256 rows with ascent 3, more than a glyph record holds"},
         {"ascent 128", nullptr, [](bytes &b) { put16(b, nf_ascent, 128); }, false, "",
          "ascent 128, more than"},
-        {"negative row words", nullptr, [](bytes &b) { put16(b, nf_row_words, 0xFFFF); }, false,
-         "", "strike of 4 rows of -1 words"},
+        {"negative row words", nullptr, [](bytes &b) { put16(b, nf_row_words, 0xFFFF); }, false, "",
+         "strike of 4 rows of -1 words"},
         {"strike too short for its rows", nullptr, [](bytes &b) { put16(b, nf_row_words, 40); },
          false, "", "strike of 4 rows of 80 bytes past the end"},
         {"location table cut", nullptr, [](bytes &b) { b.resize(loc_at(b) + 2 * count_of(b) - 1); },
@@ -297,7 +300,11 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
          "character 0x44: 256 columns wide, more than a glyph record holds"},
         {"offset beyond a bearing", [](nf_font &f) { f.chars[2].off = 129; }, nullptr, true, "AC",
          "character 0x44: offset/width entry 0x8103 with kernMax -1 out of range"},
-        {"kernMax beyond a bearing", [](nf_font &f) { f.kern_max = -129; f.chars[2].off = 1; },
+        {"kernMax beyond a bearing",
+         [](nf_font &f) {
+             f.kern_max = -129;
+             f.chars[2].off = 1;
+         },
          nullptr, true, "D", "character 0x41: offset/width entry 0x0004 with kernMax -129"},
         {"every character absent", nullptr,
          [](bytes &b) {
@@ -305,13 +312,14 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
                  put16(b, ow_at(b) + 2 * i, 0xFFFF);
          },
          true, "", ""},
-        {"glyph-width table cut", [](nf_font &f) { f.type = 0x9002; }, cut(ow_at(make_nfnt(abcd())) + 12 + 11),
-         true, "ACD",
+        {"glyph-width table cut", [](nf_font &f) { f.type = 0x9002; },
+         cut(ow_at(make_nfnt(abcd())) + 12 + 11), true, "ACD",
          "font 7: glyph-width table past the end, advances from the offset/width table"},
-        {"image-height table cut", [](nf_font &f) { f.type = 0x9001; }, cut(ow_at(make_nfnt(abcd())) + 12 + 11),
-         true, "ACD", "font 7: image-height table past the end, left out"},
-        {"both tables, the first cut", [](nf_font &f) { f.type = 0x9003; }, cut(ow_at(make_nfnt(abcd())) + 12 + 11),
-         true, "ACD", "glyph-width table past the end"},
+        {"image-height table cut", [](nf_font &f) { f.type = 0x9001; },
+         cut(ow_at(make_nfnt(abcd())) + 12 + 11), true, "ACD",
+         "font 7: image-height table past the end, left out"},
+        {"both tables, the first cut", [](nf_font &f) { f.type = 0x9003; },
+         cut(ow_at(make_nfnt(abcd())) + 12 + 11), true, "ACD", "glyph-width table past the end"},
         {"image-height entry past the rows", [](nf_font &f) { f.type = 0x9001; },
          [](bytes &b) { put16(b, ow_at(b) + 12, 0x0203); }, true, "ACD",
          "character 0x41: image-height entry 0x0203 past the 4 rows: left out"},
@@ -351,7 +359,7 @@ TEST(nfnt_read, every_cut_of_a_font_is_told)
         read_out r = read(b);
         EXPECT_NE(r.log, "") << n << " of " << whole.size() << " bytes";
         for (const nfnt_glyph &g : r.glyphs)
-            rec_of(r.f, g, 9);   // under the sanitizers: nothing read outside
+            rec_of(r.f, g, 9); // under the sanitizers: nothing read outside
     }
 }
 
