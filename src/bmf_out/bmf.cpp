@@ -28,8 +28,14 @@ static uint64_t area_start(const bmf_file &b)
 void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
               const std::string &ofn, logbuf &log)
 {
+    open_bmf_at(b, nm, hashsize, ppem, ofn + "_" + std::to_string(ppem), log);
+}
+
+void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+                 const std::string &path, logbuf &log)
+{
     lprintf(log, "open for output(bmf-%dpt)\n", ppem);
-    if (!of_open(b.out, ofn + "_" + std::to_string(ppem)))
+    if (!of_open(b.out, path))
         quit("cannot open out-file(bmf)");
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);

@@ -27,6 +27,10 @@ struct bmf_file {
 // then, in strike order, commit.
 void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
               const std::string &ofn, logbuf &log);
+// The same, for a file of the given path (the size goes into the header
+// and the progress line).
+void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+                 const std::string &path, logbuf &log);
 // Enters code with the offset of the next glyph record. False (with a
 // warning) when every slot is taken: the caller then drops that record.
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log);

@@ -5,11 +5,14 @@
 #include "bmf_out/cmap4.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
+#include "base/quit.h"
+#include "sfnt_in/face_info.h"
 
 struct bmf_export {
     const sfnt_font &f;
     const std::string &ofn;
     int jobs;
+    std::string hint;
     tbl_store store;
     bmf_names nm;
     char_map cm;
@@ -43,6 +46,10 @@ static void prepare(bmf_export &x)
         make_gmap(x.f, x.store, x.cm);
         x.hashsize = hash_slots(x.cm.mapcnt);
         make_codes(x.cm.gmap.data(), x.codes);
+        uint32_t dat, loc;
+        bitmap_tags(x.f, dat, loc);
+        if (!x.hint.empty() && !search_tbl(x.f, loc))
+            quit("not found table[" + tag_str(loc) + "]" + x.hint);
         x.ss = load_strikes(x.f, x.store, x.log);
         x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
@@ -51,9 +58,10 @@ static void prepare(bmf_export &x)
     }
 }
 
-bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs)
+bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
+                         const std::string &hint)
 {
-    bmf_export_ptr x(new bmf_export{f, ofn, jobs, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
     if (jobs > 1)
         x->prep = std::thread(prepare, std::ref(*x));
     return x;

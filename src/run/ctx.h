@@ -4,6 +4,7 @@
 #include <string>
 #include "base/log.h"
 #include "container/face.h"
+#include "run/faces.h"
 #include "platform/outfile.h"
 #include "sfnt_in/tbl.h"
 #include "ttf_out/plan.h"
@@ -23,7 +24,8 @@ struct run_opts {
 struct run_ctx {
     run_opts opt;
     inp_file file;     // the input as opened (or its companion)
-    face_set faces;    // the faces found in it
+    face_set faces;    // the containers found in it
+    all_faces all;     // its faces, numbered
     sfnt_font font;    // the face the run converts
     tbl_plan plan;
     ofile out;         // the TrueType output while it is written

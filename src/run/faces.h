@@ -1,20 +1,36 @@
 // Which face of the input a run converts, and the --list lines.
 #pragma once
 #include <string>
+#include <vector>
 #include "base/log.h"
+#include "classic/faces.h"
 #include "container/face.h"
 #include "sfnt_in/tbl.h"
 
-// A container checked out and holds at least one face.
-bool has_faces(const face_set &fs);
+// Every face of the input, numbered from 1 in this order: the sfnt faces
+// the containers hold (or the one a scan for "true" finds when no
+// container holds one), then the classic bitmap families.
+struct all_faces {
+    inp_file in;                        // the stream the sfnt faces lie in
+    std::vector<face> sfnt;
+    std::vector<classic_face> classic;  // in fs.in
+    int64_t hit = -1;                   // the scan's "true", when it read the same stream
+};
 
-// Sets font to the face the run converts: the one want names (its number
-// in --list, or its PostScript or full name), or by default the face that
-// holds the first aligned "true" of the file, else the first whose version
-// is "true", else the first. Without faces the file is scanned for "true".
-// Ends the run when the face is not there or is not TrueType.
-void choose_face(const inp_file &file, const face_set &fs, const std::string &want,
-                 sfnt_font &font);
+void gather_faces(const inp_file &file, const face_set &fs, all_faces &af);
 
-// Prints one line per face; false when there is none.
-bool list_faces(const inp_file &file, const face_set &fs, logbuf &log);
+// The face want names (its number, or its PostScript or full name, or a
+// classic family's name), or by default the face that holds the scan's
+// "true", else the first sfnt face whose version is "true", else the first
+// face. Ends the run when there is none, or want names none.
+size_t choose_face(const all_faces &af, const std::string &want);
+
+// The sfnt of face n (below af.sfnt.size()), with its directory read;
+// ends the run when it is not TrueType.
+sfnt_font face_font(const all_faces &af, size_t n);
+
+// Prints one line per face; ends the run when there is none.
+void list_faces(const all_faces &af, logbuf &log);
+
+// " (the file's classic bitmap fonts are faces 3, 4)", or empty.
+std::string classic_hint(const all_faces &af);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 #include "bmf_out/phase.h"
+#include "classic/export.h"
 #include "run/ctx.h"
 #include "run/faces.h"
 #include "sfnt_in/locate.h"
@@ -160,10 +161,13 @@ void open_inp(run_ctx &c)
         }
     }
     find_faces(c.file, c.faces);
-    if (!has_faces(c.faces) && scan_true(c.file) < 0) {
+    gather_faces(c.file, c.faces, c.all);
+    if (c.all.sfnt.empty() && c.all.classic.empty()) {
         inp_file cp = companion(c.opt.ifn);
-        if (cp.fd >= 0 && cp.size > 0)
+        if (cp.fd >= 0 && cp.size > 0) {
             swap_input(c, cp);
+            gather_faces(c.file, c.faces, c.all);
+        }
     }
 }
 
@@ -179,14 +183,24 @@ int run_seq(run_ctx &c, int argc, char **argv)
         return 0;
     }
     open_inp(c);
-    if (c.opt.what == rw_list)
-        return list_faces(c.file, c.faces, c.log) ? 0 : 1;
-    choose_face(c.file, c.faces, c.opt.face, c.font);
-    read_dir(c.font);
+    if (c.opt.what == rw_list) {
+        list_faces(c.all, c.log);
+        return 0;
+    }
+    const size_t n = choose_face(c.all, c.opt.face);
+    if (n >= c.all.sfnt.size()) {
+        // A classic family has no TrueType to write: only its bmf files.
+        if (!c.opt.be)
+            quit("face " + std::to_string(n + 1) +
+                 " is a classic bitmap font, which -be exports as bmf files");
+        export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn, c.log);
+        quit("");
+    }
+    c.font = face_font(c.all, n);
     plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
     bmf_export_ptr bmf;
     if (c.opt.be)
-        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs);
+        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs, classic_hint(c.all));
     emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
     write_dir(c.plan, c.out, c.log);
     if (bmf)
@@ -197,7 +211,7 @@ int run_seq(run_ctx &c, int argc, char **argv)
 
 int run_main(int argc, char **argv, logbuf &log)
 {
-    run_ctx c{{}, {}, {}, {}, {}, {}, log};
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log};
     int status;
     try {
         status = run_seq(c, argc, argv);
