@@ -127,6 +127,15 @@ TEST(read_res_fork, a_fork_that_does_not_check_out_is_not_one)
         EXPECT_FALSE(read_res_fork(in.f, region{0, b.size()}, rf)) << c.what;
         EXPECT_TRUE(rf.ents.empty()) << c.what;
     }
+    // One resource whose type code, read as a reference, names it: a list
+    // over the type list would check out but for where it lies.
+    {
+        fork_img fk = make_fork({{std::string("\xFF\xFF\0\0", 4), 0, bytes(4, 1)}});
+        put16(fk.b, fk.type_list + 2 + 6, 0);
+        tmp_inp in(fk.b);
+        res_fork rf;
+        EXPECT_FALSE(read_res_fork(in.f, region{0, fk.b.size()}, rf));
+    }
     // The same fork cut to a region shorter than the file is checked
     // against the region.
     tmp_inp in(good.b);

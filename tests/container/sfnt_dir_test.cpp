@@ -76,6 +76,8 @@ TEST(read_ttc, every_face_with_a_directory_inside)
         {"a face offset past the end", 16, 0x7FFFFFF0},
         {"a face whose directory runs past the end", 16, uint32_t(two.size()) - 20},
         {"not ttcf", 0, tag_of("ttcg")},
+        {"a face over the collection's header", 16, 0},
+        {"a face over the offsets", 16, 16},
     };
     for (const auto &c : bad) {
         bytes b = two;
