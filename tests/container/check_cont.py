@@ -200,6 +200,8 @@ def check_manifest(lf, fix, work):
             if dk:
                 expect(out["stream"][dk[0]["off"]:dk[0]["off"] + dk[0]["len"]] == data,
                        "%s: the unpacked data fork differs from the region found" % name)
+            elif not any("data fork" in f["place"] for f in out["faces"]):
+                expect(data == b"", "%s: the unpacker found a data fork of %d bytes" % (name, len(data)))
         if name == "fork.rsrc":
             # The old scan stops at the first "true" on a multiple of 4 in the
             # whole 256-byte blocks; here that is the vers text, not the sfnt.
