@@ -13,5 +13,7 @@ struct binhex {
 // Finds a line beginning "(This file must be converted" in the first MiB of
 // f and decodes the text from the next ':' to the one after. False when
 // there is no such line. A text that is cut short, holds a character outside
-// the alphabet or fails a CRC ends the run with "broken BinHex: ...".
+// the alphabet, repeats before any byte or fails a CRC ends the run with
+// "broken BinHex: ..."; a temporary file that cannot be made or written
+// ends it with a line that says so.
 bool read_binhex(const inp_file &f, binhex &bh);

@@ -36,7 +36,8 @@ struct face_set {
 // resource fork (dfont), MacBinary, AppleSingle/AppleDouble or BinHex, and
 // inside these their forks. A structure that does not check out is not that
 // container; recognised stays false when none does. Quits only for BinHex
-// that is cut short or fails a CRC.
+// that is found but broken (cut short, a failed CRC, a character outside
+// its alphabet) or that cannot be decoded into a temporary file.
 void find_faces(const inp_file &f, face_set &out);
 
 // Closes the decoded stream, if any, and empties s.

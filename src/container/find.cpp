@@ -30,8 +30,7 @@ bool scan_fork(face_set &s, region r, const std::string &where)
                      [](const res_ent *a, const res_ent *b) { return a->off < b->off; });
     for (const res_ent *e : sfnts) {
         uint32_t ver = 0;
-        // The run refuses a resource that holds no table directory; it is
-        // not offered as a face.
+        // A resource too short for its table directory is no face to offer.
         if (!sfnt_dir_fits(s.in, region{e->off, e->len}, ver))
             continue;
         std::string place = where + " > sfnt id " + std::to_string(e->id);
@@ -43,31 +42,22 @@ bool scan_fork(face_set &s, region r, const std::string &where)
 }
 
 // What a data fork (or the file itself) may be: a bare sfnt, a collection,
-// or a dfont. pre is the path to it, empty for the file.
-bool scan_data(face_set &s, region r, const std::string &pre, std::string *what = nullptr)
+// or a dfont; returns which, or null. pre is the path to it, empty for the file.
+const char *scan_data(face_set &s, region r, const std::string &pre)
 {
     uint32_t ver = 0;
     if (sfnt_dir_fits(s.in, r, ver) && sfnt_known(ver)) {
         add_face(s, pre + "sfnt", r.off, r.off, ver);
-        if (what)
-            *what = "sfnt";
-        return true;
+        return "sfnt";
     }
     std::vector<ttc_face> tf;
     if (read_ttc(s.in, r, tf)) {
         for (size_t i = 0; i < tf.size(); i++)
             add_face(s, pre + "TrueType collection > face " + std::to_string(i), tf[i].dir_off,
                      r.off, tf[i].version);
-        if (what)
-            *what = "TrueType collection";
-        return true;
+        return "TrueType collection";
     }
-    if (scan_fork(s, r, pre + "dfont")) {
-        if (what)
-            *what = "dfont";
-        return true;
-    }
-    return false;
+    return scan_fork(s, r, pre + "dfont") ? "dfont" : nullptr;
 }
 
 bool scan_macbin(face_set &s)
@@ -120,8 +110,12 @@ void find_faces(const inp_file &f, face_set &out)
 {
     drop_faces(out);
     out.in = f;
-    out.recognised = scan_data(out, region{0, f.size}, "", &out.what) ||
-                     scan_apple_single(out) || scan_macbin(out) || scan_binhex(out);
+    if (const char *what = scan_data(out, region{0, f.size}, "")) {
+        out.recognised = true;
+        out.what = what;
+        return;
+    }
+    out.recognised = scan_apple_single(out) || scan_macbin(out) || scan_binhex(out);
 }
 
 void drop_faces(face_set &s)

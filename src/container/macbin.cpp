@@ -43,7 +43,7 @@ bool read_macbin(const inp_file &f, macbin &mb)
         if (crc16(0, covered) != crc)
             return false;
         rd_u16(hr, k_sec_len, sec);
-        mb.ver = ver == k_ver2 ? 2 : 3;
+        mb.ver = ver >= k_ver3 ? 3 : 2;
     } else if (ver == 0) {
         // MacBinary I writes no version byte; any other value is no version
         // this reader knows.

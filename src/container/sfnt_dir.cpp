@@ -55,7 +55,9 @@ bool read_ttc(const inp_file &f, region r, std::vector<ttc_face> &faces)
         for (uint32_t k = 0; k < n; k++) {
             uint32_t off = 0, v = 0;
             rd_u32(br, 4 * k, off);
-            if (off > r.len || !sfnt_dir_fits(f, reg_from(r, off), v)) {
+            // A directory over the collection's own header would read it as a face.
+            if (off < k_ttc_hdr + 4 * uint64_t(num) || off > r.len ||
+                !sfnt_dir_fits(f, reg_from(r, off), v)) {
                 faces.clear();
                 return false;
             }
