@@ -1,5 +1,6 @@
 // libFuzzer target: one whole conversion per input, in process, in one or
 // both modes (see fuzz_kit.h for the checks).
+#include <initializer_list>
 #include "fuzz_kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
