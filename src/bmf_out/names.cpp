@@ -3,11 +3,9 @@
 #include <string>
 #include <cstring>
 #include "platform/textconv.h"
+#include "sfnt_in/name_rec.h"
 
 namespace {
-// Name record fields.
-constexpr int nr_len = 12, nr_pid = 0, nr_eid = 2, nr_lid = 4, nr_nid = 6, nr_slen = 8,
-              nr_soff = 10;
 constexpr int name_max = 255;
 }
 
@@ -43,7 +41,7 @@ void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
     nm = bmf_names{};
     char *const by_id[3] = {nm.copyright, nm.family, nm.style};
     uint16_t count, soff;
-    if (!rd_u16(t, 2, count) || !rd_u16(t, 4, soff))
+    if (!rd_u16(t, name_count, count) || !rd_u16(t, name_str_off, soff))
         return;
     // A name without any Macintosh record takes the first Windows Unicode
     // English one.
@@ -51,12 +49,10 @@ void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
     rdr win[3] = {};
     bool have_win[3] = {};
     for (uint32_t i = 0; i < count; i++) {
-        const uint64_t r = 6 + uint64_t(nr_len) * i;
-        uint16_t pid, eid, lid, nid, len, off;
-        if (!rd_u16(t, r + nr_pid, pid) || !rd_u16(t, r + nr_eid, eid) ||
-            !rd_u16(t, r + nr_lid, lid) || !rd_u16(t, r + nr_nid, nid) ||
-            !rd_u16(t, r + nr_slen, len) || !rd_u16(t, r + nr_soff, off))
+        name_rec n;
+        if (!rd_name_rec(t, i, n))
             break;   // records beyond the table are not read
+        const uint16_t pid = n.pid, eid = n.eid, lid = n.lid, nid = n.nid, len = n.len, off = n.off;
         const uint64_t pos = uint64_t(soff) + off;
         if (nid <= 2 && pid == 1 && ((eid == 0 && lid == 0) || (eid == 1 && lid == 11 && nid)))
             mac[nid] = true;

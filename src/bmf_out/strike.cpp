@@ -138,6 +138,22 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
     return r;
 }
 
+// Charges n image bytes to the walk's budget and takes code c's slot; false
+// when the budget is spent or every slot taken: the record is not made.
+bool charge(walk_st &s, uint16_t c, uint64_t n)
+{
+    if (s.b.spent)
+        return false;
+    if (n > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
+        return false;
+    }
+    s.b.left -= n;
+    s.r.img_used += n;
+    return put_slot(s.w.bf, c, s.r.log);
+}
+
 void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
 {
     rdr img;
@@ -145,16 +161,7 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m
         lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
         return;
     }
-    if (s.b.spent)
-        return;
-    if (img.n > s.b.left) {
-        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
-        s.b.spent = true;
-        return;
-    }
-    s.b.left -= img.n;
-    s.r.img_used += img.n;
-    if (put_slot(s.w.bf, c, s.r.log))
+    if (charge(s, c, img.n))
         add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room(s.w.bf)));
 }
 
@@ -180,16 +187,7 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     for (int i = 0; i < bw_count; i++)
         if (px.warn & (1 << i))
             lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
-    if (s.b.spent)
-        return;
-    if (px.read > s.b.left) {
-        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
-        s.b.spent = true;
-        return;
-    }
-    s.b.left -= px.read;
-    s.r.img_used += px.read;
-    if (put_slot(s.w.bf, c, s.r.log))
+    if (charge(s, c, px.read))
         add_rec(s.w.bf, img2bmf(px, rec_room(s.w.bf)));
 }
 

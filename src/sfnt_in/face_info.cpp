@@ -1,10 +1,9 @@
 #include "sfnt_in/face_info.h"
 #include "container/mac_roman.h"
 #include "platform/textconv.h"
+#include "sfnt_in/name_rec.h"
 
 namespace {
-constexpr int nr_len = 12, nr_pid = 0, nr_eid = 2, nr_lid = 4, nr_nid = 6, nr_slen = 8,
-              nr_soff = 10;
 constexpr uint32_t name_read_max = 1 << 20;   // far above any real name table
 constexpr uint32_t sizes_listed_max = 256;
 
@@ -24,17 +23,15 @@ void read_names(const sfnt_font &f, face_info &fi)
         return;
     const rdr t{v.data(), v.size()};
     uint16_t count = 0, soff = 0;
-    if (!rd_u16(t, 2, count) || !rd_u16(t, 4, soff))
+    if (!rd_u16(t, name_count, count) || !rd_u16(t, name_str_off, soff))
         return;
     std::string *by_id[7] = {nullptr, &fi.family, &fi.style, nullptr, &fi.full, nullptr, &fi.ps};
     bool from_mac[7] = {};
     for (uint32_t i = 0; i < count; i++) {
-        const uint64_t r = 6 + uint64_t(nr_len) * i;
-        uint16_t pid, eid, lid, nid, len, off;
-        if (!rd_u16(t, r + nr_pid, pid) || !rd_u16(t, r + nr_eid, eid) ||
-            !rd_u16(t, r + nr_lid, lid) || !rd_u16(t, r + nr_nid, nid) ||
-            !rd_u16(t, r + nr_slen, len) || !rd_u16(t, r + nr_soff, off))
+        name_rec n;
+        if (!rd_name_rec(t, i, n))
             break;
+        const uint16_t pid = n.pid, eid = n.eid, lid = n.lid, nid = n.nid, len = n.len, off = n.off;
         rdr s;
         if (nid > 6 || !by_id[nid] || !rd_sub(t, uint64_t(soff) + off, len, s))
             continue;
