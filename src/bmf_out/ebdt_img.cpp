@@ -401,7 +401,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     const uint32_t w = p.m.w, h = p.m.h;
     if (p.comp) {
         out.read += img_bytes(w, h);   // the canvas
-        sc.grey.assign(size_t(w) * h, 0);
+        sc.grey.assign(size_t(w) * h + 1, 0);   // + 1: an empty grid has an address too
         comp_run c{s, levels(s.depth), sc.grey.data(), int(w)};
         draw_comps(c, p, 0, 0, box{0, 0, int(w), int(h)}, 1);
         out.read += c.read;
@@ -424,7 +424,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     } else {
         const lv_tbl lv = levels(s.depth);
         const pix_at at = pixels_of(p, s.depth);
-        sc.grey.resize(size_t(w) * h);
+        sc.grey.resize(size_t(w) * h + 1);
         for (uint32_t y = 0; y < h; y++)
             for (uint32_t x = 0; x < w; x++)
                 sc.grey[y * w + x] = lv.v[at(x, y)];
