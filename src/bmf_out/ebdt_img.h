@@ -68,8 +68,9 @@ enum : uint16_t {
     bw_deep = 8,        // composites nested deeper than comp_depth (a loop): left out
     bw_many = 16,       // more than comp_cap components: the rest left out
     bw_clip = 32,       // component pixels outside the composite's box: cut off
+    bw_budget = 64,     // cap reached inside a composite: the remaining components left out
 };
-inline constexpr int bw_count = 6;
+inline constexpr int bw_count = 7;
 // The reason for warning bit 1 << i.
 const char *warn_msg(int i);
 
@@ -96,9 +97,11 @@ struct img_scratch {
 
 // Decodes glyph g of subtable sub of strike s. be_ok, or be_none (nothing
 // to report), be_fmt (report the pair of sub, or s.depth), or a damage.
-// out refers to s.bdat and sc until either changes.
+// out refers to s.bdat and sc until either changes. A composite places no
+// component that would take out.read past cap (the walk's bytes left), so
+// one glyph cannot spend far more than the walk allows.
 bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
-                 glyph_pix &out);
+                 glyph_pix &out, uint64_t cap = UINT64_MAX);
 
 // The glyph record of a decoded glyph into dst (bmf_rec_max bytes of room),
 // with bmp2bmf or pix2bmf; returns its length.

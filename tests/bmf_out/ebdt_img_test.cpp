@@ -35,12 +35,12 @@ struct dec {
     bytes rec;
 };
 
-dec decode(const strike_bits &s, size_t sub, uint16_t g)
+dec decode(const strike_bits &s, size_t sub, uint16_t g, uint64_t cap = UINT64_MAX)
 {
     dec d;
     img_scratch sc;
     glyph_pix p;
-    d.e = get_img(s, s.subs[sub], g, sc, p);
+    d.e = get_img(s, s.subs[sub], g, sc, p, cap);
     if (d.e != be_ok)
         return d;
     d.m = p.m;
@@ -507,10 +507,29 @@ TEST(ebdt_img, the_bytes_read_are_counted_at_the_size_the_metrics_call_for)
     pic c;
     c.w = 5;
     c.h = 3;
-    c.comps = {{1, 0, 0}, {1, 1, 1}, {5, 0, 0}};
+    c.comps = {{1, 0, 0}, {1, 1, 0}, {5, 0, 0}};
     s.subs = {{1, 7, 1, 1, {rows({"#.#.#", ".#.#.", "#.#.#"})}}, {1, 9, 2, 2, {c}}};
     one f(s);
     EXPECT_EQ(decode(f.s, 1, 2).read, 10 + 12 + 2 + 2 * (8 + 2) + 0);
+    // A cap on the bytes stops the components that would pass it; the
+    // glyph's own bytes are counted whatever the cap.
+    struct cap_case {
+        uint64_t cap, read;
+        uint16_t warn;
+        std::vector<std::string> want;
+    };
+    const cap_case caps[] = {
+        {44, 44, bw_clip | bw_comp_none, {"#####", ".####", "#####"}},
+        {43, 34, bw_budget, {"#.#.#", ".#.#.", "#.#.#"}},
+        {24, 24, bw_budget, {".....", ".....", "....."}},
+        {0, 24, bw_budget, {".....", ".....", "....."}},
+    };
+    for (const cap_case &c : caps) {
+        const dec d = decode(f.s, 1, 2, c.cap);
+        EXPECT_EQ(d.read, c.read) << c.cap;
+        EXPECT_EQ(d.warn, c.warn) << c.cap;
+        EXPECT_EQ(d.lv, ink(c.want)) << c.cap;
+    }
 }
 
 TEST(comp_map, gives_each_glyph_the_first_working_subtable_that_holds_it)
