@@ -12,24 +12,29 @@
 // where levels are w * h digits 0..7 row by row ("-" when empty) and
 // result is "ok" or the reason there is no record.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "bmf_out/ebdt_img.h"
 
 namespace {
-bool find_tbl(rdr f, uint64_t dir, const char *tag, const char *alt, rdr &out)
+constexpr uint32_t tag4(const char *t)
+{
+    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 |
+           uint32_t(uint8_t(t[2])) << 8 | uint8_t(t[3]);
+}
+
+// The table tagged tag or alt in the directory at dir.
+bool find_tbl(rdr f, uint64_t dir, uint32_t tag, uint32_t alt, rdr &out)
 {
     uint16_t n = 0;
     if (!rd_u16(f, dir + 4, n))
         return false;
     for (uint32_t i = 0; i < n; i++) {
         const uint64_t e = dir + 12 + 16 * uint64_t(i);
-        rdr t;
-        uint32_t off = 0, len = 0;
-        if (!rd_sub(f, e, 4, t) || !rd_u32(f, e + 8, off) || !rd_u32(f, e + 12, len))
+        uint32_t t = 0, off = 0, len = 0;
+        if (!rd_u32(f, e, t) || !rd_u32(f, e + 8, off) || !rd_u32(f, e + 12, len))
             return false;
-        if (std::memcmp(t.p, tag, 4) == 0 || std::memcmp(t.p, alt, 4) == 0)
+        if (t == tag || t == alt)
             return rd_sub(f, off, len, out);
     }
     return false;
@@ -55,8 +60,8 @@ int main(int argc, char **argv)
     const rdr f{buf.data(), buf.size()};
 
     uint64_t dir = 0;
-    rdr tag;
-    if (rd_sub(f, 0, 4, tag) && std::memcmp(tag.p, "ttcf", 4) == 0) {
+    uint32_t head = 0;
+    if (rd_u32(f, 0, head) && head == tag4("ttcf")) {
         const uint32_t face = argc > 2 ? uint32_t(std::stoul(argv[2])) : 0;
         uint32_t off = 0;
         if (!rd_u32(f, 12 + 4 * uint64_t(face), off)) {
@@ -66,7 +71,8 @@ int main(int argc, char **argv)
         dir = off;
     }
     rdr bloc, bdat;
-    if (!find_tbl(f, dir, "EBLC", "bloc", bloc) || !find_tbl(f, dir, "EBDT", "bdat", bdat)) {
+    if (!find_tbl(f, dir, tag4("EBLC"), tag4("bloc"), bloc) ||
+        !find_tbl(f, dir, tag4("EBDT"), tag4("bdat"), bdat)) {
         std::fprintf(stderr, "no bitmap tables\n");
         return 2;
     }
