@@ -30,7 +30,8 @@ struct strike_bits {
     uint8_t flags = 1;   // bit 0: small metrics are horizontal; bit 1: vertical
     int8_t asc = 0;      // hori.ascender, from the baseline to the top of the em
     // For the components of composites: by glyph, the first subtable in
-    // array order whose range holds it. Made by comp_map.
+    // array order that read_idx accepted and whose range holds it. Made by
+    // comp_map.
     std::vector<uint32_t> own;
 };
 
@@ -95,6 +96,13 @@ struct img_scratch {
     std::vector<uint8_t> bits, grey;
 };
 
+// The small metrics of image formats 1, 2 and 8 describe the vertical
+// direction when the strike's flags have bit 1 alone, else the horizontal
+// one. The other direction is made up as fonts with big metrics have it:
+// an advance of the em (ppemY vertically, ppemX horizontally), and the
+// vertical origin at the top of the em (asc, or ppemY when asc is not
+// above 0) centred on the horizontal advance.
+//
 // Decodes glyph g of subtable sub of strike s. be_ok, or be_none (nothing
 // to report), be_fmt (report the pair of sub, or s.depth), or a damage.
 // out refers to s.bdat and sc until either changes. A composite places no

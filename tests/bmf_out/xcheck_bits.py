@@ -18,7 +18,10 @@ alone checks those.
       formats at bit depths 1, 2, 4 and 8, composites included, with the
       writer below, and checks every glyph;
   xcheck_bits.py DUMP --font PATH [--face N]
-      checks every glyph of an installed font.
+      checks every glyph of an installed font;
+  xcheck_bits.py - --seeds DIR
+      writes the bitmap tables of the --write fonts as seeds of the fuzz
+      target gw_fuzz_bits (a 4-byte length, bloc, bdat).
 
 DUMP is the gw_bits_dump test driver. Exit status 0 when all agree, 1 on a
 difference, 77 when the font is not installed.
@@ -431,7 +434,17 @@ def main():
     ap.add_argument("--keep")
     ap.add_argument("--font")
     ap.add_argument("--face", type=int)
+    ap.add_argument("--seeds")
     a = ap.parse_args()
+    if a.seeds:
+        os.makedirs(a.seeds, exist_ok=True)
+        for seed in range(1, 9):
+            strikes, n = test_strikes(seed)
+            for k, st in enumerate(strikes):
+                eblc, ebdt = bitmap_tables([st])
+                with open(os.path.join(a.seeds, "bits_%d_%d" % (seed, k)), "wb") as fp:
+                    fp.write(struct.pack(">I", len(eblc)) + eblc + ebdt)
+        return 0
     try:
         if a.write:
             d = a.keep or tempfile.mkdtemp(prefix="xcheck_bits.", dir=os.environ.get("GW_TMP"))
