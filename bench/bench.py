@@ -1,11 +1,18 @@
 #!/usr/bin/python3
-"""Times the converter against a plain copy of its input, with and without
--be, and reports peak memory. Used by bench/run.sh."""
+"""Times glyphwain against cp --reflink=never and reports its peak memory.
+
+The figure is the median of per-round time ratios over interleaved rounds.
+
+Every round runs cp, then glyphwain, glyphwain -be and glyphwain --jobs=1 -be
+on the same input, one after another, so that a slow spell of the machine
+weighs on all of them alike; each run's ratio is taken against the cp of its
+own round.  Used by bench/run.sh."""
 import argparse
 import json
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,99 +22,207 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "realfont"))
 import mkmac  # noqa: E402
 
+MIB = 1 << 20
+# label, font file, face, strikes to repeat up to (0: as they are),
+# upper bound of the -be and of the --jobs=1 -be ratio (None: no target).
+INPUTS = [
+    ("uming", "/usr/share/fonts/truetype/arphic/uming.ttc", 0, 0, 2.0, 3.0),
+    ("wqy-zenhei", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 2, 0, 2.0, None),
+    ("terminus-x14", "/usr/share/fonts/opentype/terminus/terminus-normal.otb", 0, 14,
+     3.0, None),
+]
+PLAIN_TARGET = 1.15
+RSS_BASE_MIB = 16          # the memory bound is this plus bloc and bdat
+RSS_RUNS = 3
+COMMANDS = [("plain", []), ("-be", ["-be"]), ("--jobs=1 -be", ["--jobs=1", "-be"])]
 
-def hyperfine(cmds, runs, work, prepares=None):
-    """Mean and stddev of wall time (s) per command, measured by hyperfine;
-    each prepare command, when given, runs before every run of its command."""
-    out = os.path.join(work, "hf.json")
-    argv = ["hyperfine", "-N", "--warmup", "2", "--runs", str(runs),
-            "--export-json", out, "--style", "none"]
-    for p in prepares or []:
-        argv += ["--prepare", p]
-    subprocess.run(argv + cmds, check=True, stdout=subprocess.DEVNULL)
+
+def more_strikes(bloc, count):
+    """bloc with its bitmapSizeTables repeated up to count entries.
+
+    Each copy keeps the original's indexSubTableArray (and so its glyphs)
+    and only gets a ppem the font lacks, so every copy writes a bmf file of
+    its own.  The arrays behind the longer size list move, and so do the
+    offsets to them, which count from the start of bloc."""
+    (n,) = struct.unpack_from(">I", bloc, 4)
+    sizes = [bytearray(bloc[8 + 48 * i:56 + 48 * i]) for i in range(n)]
+    used = {s[45] for s in sizes}
+    free = (p for p in range(min(used), 256) if p not in used)
+    for i in range(n, count):
+        s = bytearray(sizes[i % n])
+        s[44] = s[45] = next(free)          # ppemX, ppemY
+        sizes.append(s)
+    for s in sizes:
+        struct.pack_into(">I", s, 0, struct.unpack_from(">I", s, 0)[0] + 48 * (count - n))
+    return bloc[:4] + struct.pack(">I", count) + b"".join(sizes) + bloc[8 + 48 * n:]
+
+
+def make_input(path, face, strikes):
+    """The Macintosh-style input, its bloc+bdat bytes and its strike sizes."""
+    version, tables = mkmac.read_sfnt(mkmac.make_mac(path, face))
+    if strikes:
+        tables = [(t, more_strikes(b, strikes) if t == "bloc" else b) for t, b in tables]
+    t = dict(tables)
+    (n,) = struct.unpack_from(">I", t["bloc"], 4)
+    ppems = {t["bloc"][8 + 48 * i + 45] for i in range(n)}
+    return mkmac.write_sfnt(version, tables), len(t["bloc"]) + len(t["bdat"]), ppems
+
+
+def check(argv, folder, ppems):
+    """Stops unless the run ends with status 0 and "complete", and, with -be,
+    writes one bmf file per strike size."""
+    r = subprocess.run(argv, capture_output=True, text=True)
+    lines = r.stdout.splitlines()
+    if r.returncode or not lines or lines[-1] != "complete":
+        raise SystemExit("%s: status %d, last line %r"
+                         % (" ".join(argv), r.returncode, lines[-1:]))
+    files = os.listdir(folder)
+    bmf = len(files) - 1 if "-be" in argv else 0
+    if "out.ttf" not in files or bmf != (len(ppems) if "-be" in argv else 0):
+        raise SystemExit("%s: wrote %s for %d strike sizes"
+                         % (" ".join(argv), " ".join(sorted(files)), len(ppems)))
+
+
+def seconds(argv):
+    """Wall seconds of one run, which must succeed."""
+    t0 = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[
+        (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    code = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+    t = time.perf_counter() - t0
+    if code:
+        raise SystemExit("%s: status %d" % (" ".join(argv), code))
+    return t
+
+
+def peak_rss_mib(argv, work):
+    """Peak RSS of one run, measured by /usr/bin/time: a child of this
+    process would report this process's own peak, which exec hands down."""
+    out = os.path.join(work, "rss")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out] + argv, check=True,
+                   stdout=subprocess.DEVNULL)
     with open(out) as f:
-        res = json.load(f)["results"]
-    return [(r["mean"], r["stddev"] or 0.0) for r in res]
+        return int(f.read().split()[-1]) / 1024
 
 
-def loop(cmds, runs, prepares=None):
-    """The same without hyperfine: a plain timing loop with two warm-up runs."""
-    res = []
-    for k, c in enumerate(cmds):
-        argv = c.split()
-        t = []
-        for i in range(runs + 2):
-            if prepares:
-                subprocess.run(prepares[k].split(), check=True)
-            t0 = time.perf_counter()
-            subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
-            if i >= 2:
-                t.append(time.perf_counter() - t0)
-        res.append((statistics.mean(t), statistics.stdev(t) if len(t) > 1 else 0.0))
-    return res
+def empty(folder):
+    for f in os.listdir(folder):
+        os.remove(os.path.join(folder, f))
 
 
-def peak_rss_kib(cmd):
-    r = subprocess.run(["/usr/bin/time", "-v"] + cmd.split(), capture_output=True,
-                       text=True, check=True)
-    for line in r.stderr.splitlines():
-        if "Maximum resident set size" in line:
-            return int(line.rsplit(":", 1)[1])
-    raise SystemExit("no peak memory in /usr/bin/time output")
+def rounds(cmds, folders, work, a, clear):
+    """Median per-round ratio to cp, median ms and peak RSS (MiB, the most
+    of a few untimed runs) of each command; with clear the command's folder
+    is emptied (untimed) before every run."""
+    times = {c: [] for c in cmds}
+    rss = dict.fromkeys(cmds, 0)
+    for r in range(a.warmup + a.runs + RSS_RUNS):
+        for c, argv in cmds.items():
+            if clear:
+                empty(folders[c])
+            if r < a.warmup + a.runs:
+                t = seconds(argv)
+                if r >= a.warmup:
+                    times[c].append(t)
+            else:
+                rss[c] = max(rss[c], peak_rss_mib(argv, work))
+    return {c: {"ratio": statistics.median(t / b for t, b in zip(times[c], times["cp"])),
+                "median_ms": statistics.median(times[c]) * 1e3,
+                "peak_rss_mib": rss[c]} for c in cmds}
+
+
+def bench_input(a, work, label, path, face, strikes):
+    data, bitmaps, ppems = make_input(path, face, strikes)
+    inp = os.path.join(work, label + ".mac")
+    with open(inp, "wb") as f:
+        f.write(data)
+    names = ["cp"] + [n for n, _ in COMMANDS if a.jobs or "--jobs" not in n]
+    folders = {c: os.path.join(work, label, str(k)) for k, c in enumerate(names)}
+    cmds = {"cp": [a.cp, "--reflink=never", inp, os.path.join(folders["cp"], "copy")]}
+    for c, opts in COMMANDS:
+        if c in names:
+            cmds[c] = [a.bin] + opts + [inp, os.path.join(folders[c], "out")]
+    for c in names:
+        os.makedirs(folders[c])
+        if c != "cp":
+            check(cmds[c], folders[c], ppems)
+    # Replacing an existing file by rename makes ext4 write the new file's
+    # data out first (auto_da_alloc), the price of never leaving a
+    # half-written file; cp truncates and rewrites in place.  So both
+    # cases count.
+    res = {"empty": rounds(cmds, folders, work, a, True),
+           "overwrite": rounds(cmds, folders, work, a, False)}
+    shutil.rmtree(os.path.join(work, label))
+    os.remove(inp)
+    return {"input_mib": len(data) / MIB, "bloc_bdat_mib": bitmaps / MIB,
+            "strike_sizes": len(ppems), "scenarios": res}
+
+
+def cell(x, bound):
+    """A figure beside its bound; * marks one over it."""
+    if x is None:
+        return "-"
+    if bound is None:
+        return "%.2f" % x
+    return "%.2f<=%.4g%s" % (x, bound, "*" if x > bound else "")
+
+
+def table(report):
+    print("%s vs cp --reflink=never: median of per-round ratios over %d rounds"
+          " (after %d warm-up); %d cores, %d usable"
+          % (report["binary"], report["runs"], report["warmup"], report["cores"],
+             report["usable_cores"]))
+    print("outputs under %s (%s); peak RSS in MiB, bound %d MiB + bloc + bdat;"
+          " * misses its target\n" % (report["dir"], report["fs"], RSS_BASE_MIB))
+    heads = ["input", "scenario", "cp ms", "plain", "-be", "--jobs=1 -be",
+             "RSS plain", "RSS -be", "RSS jobs=1", "bloc+bdat"]
+    rows = []
+    for label, r in report["inputs"].items():
+        t = r["targets"]
+        for scen, s in r["scenarios"].items():
+            g = lambda c, k: s[c][k] if c in s else None  # noqa: E731
+            rows.append([label, scen, "%.1f" % s["cp"]["median_ms"],
+                         cell(g("plain", "ratio"), t["plain"]),
+                         cell(g("-be", "ratio"), t["-be"]),
+                         cell(g("--jobs=1 -be", "ratio"), t["--jobs=1 -be"])]
+                        + [cell(g(c, "peak_rss_mib"), t["peak_rss_mib"])
+                           for c, _ in COMMANDS]
+                        + ["%.2f" % r["bloc_bdat_mib"]])
+    w = [max(len(x) for x in col) for col in zip(heads, *rows)]
+    for row in [heads] + rows:
+        print("  ".join(x.ljust(n) if i < 2 else x.rjust(n) for i, (x, n) in
+                        enumerate(zip(row, w))))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("bin")
-    ap.add_argument("--font", default="/usr/share/fonts/truetype/arphic/uming.ttc")
-    ap.add_argument("--face", type=int, default=0)
-    ap.add_argument("--runs", type=int, default=10)
+    ap.add_argument("--runs", type=int, default=30, help="timed rounds per scenario")
+    ap.add_argument("--warmup", type=int, default=3, help="untimed rounds ahead of them")
+    ap.add_argument("--json", action="store_true", help="print the figures as JSON")
+    ap.add_argument("--no-jobs", dest="jobs", action="store_false",
+                    help="leave out --jobs=1 -be, for a binary that rejects it")
+    ap.add_argument("--dir", help="where inputs and outputs go (its file system counts)")
     a = ap.parse_args()
-
-    # No spaces in any path: the commands are split on blanks.
-    with tempfile.TemporaryDirectory(prefix="gwbench") as work:
-        inp = os.path.join(work, "in.mac")
-        with open(inp, "wb") as f:
-            f.write(mkmac.make_mac(a.font, a.face))
-        size = os.path.getsize(inp)
-        cp = shutil.which("cp")
-        # Each command writes into a folder of its own, which the second
-        # scenario empties before every run.
-        dirs = {n: os.path.join(work, d) for n, d in
-                (("cp", "cp"), ("glyphwain", "ttf"), ("glyphwain -be", "be"))}
-        for d in dirs.values():
-            os.mkdir(d)
-        cmds = {
-            "cp": "%s %s %s" % (cp, inp, os.path.join(dirs["cp"], "copy")),
-            "glyphwain": "%s %s %s" % (a.bin, inp, os.path.join(dirs["glyphwain"], "out")),
-            "glyphwain -be": "%s -be %s %s" % (a.bin, inp, os.path.join(dirs["glyphwain -be"],
-                                                                         "out")),
-        }
-        names = list(cmds)
-        empty = ["find %s -mindepth 1 -delete" % dirs[n] for n in names]
-        how = "hyperfine" if shutil.which("hyperfine") else "timing loop"
-        timed = hyperfine if how == "hyperfine" else loop
-        # Replacing an existing file by rename makes the file system write the
-        # new file's data out first (ext4's auto_da_alloc), the price of never
-        # leaving a half-written file; cp truncates and rewrites in place.
-        scenarios = [("over the outputs of the previous run",
-                      timed([cmds[n] for n in names], a.runs, work)),
-                     ("into an empty folder",
-                      timed([cmds[n] for n in names], a.runs, work, empty))]
-        rss = [peak_rss_kib(cmds[n]) for n in names]
-        outs = {n: sum(os.path.getsize(os.path.join(dirs[n], p)) for p in os.listdir(dirs[n]))
-                for n in names}
-
-    print("input: %s face %d as Macintosh TrueType, %.1f MB; %d runs each (%s)"
-          % (os.path.basename(a.font), a.face, size / 1e6, a.runs, how))
-    for title, times in scenarios:
-        print("\nwriting %s" % title)
-        print("%-14s %12s %10s %9s %14s %11s" % ("command", "mean ms", "+- ms", "vs cp",
-                                                 "peak RSS MiB", "written MB"))
-        base = times[0][0]
-        for n, (m, s), r in zip(names, times, rss):
-            print("%-14s %12.1f %10.1f %8.2fx %14.1f %11.1f"
-                  % (n, m * 1e3, s * 1e3, m / base, r / 1024, outs[n] / 1e6))
+    a.bin = os.path.abspath(a.bin)
+    a.cp = shutil.which("cp")
+    a.dir = a.dir or tempfile.gettempdir()
+    fs = subprocess.run(["df", "--output=fstype", a.dir], capture_output=True,
+                        text=True, check=True).stdout.split()[-1]
+    report = {"binary": a.bin, "runs": a.runs, "warmup": a.warmup, "dir": a.dir, "fs": fs,
+              "cores": os.cpu_count(), "usable_cores": len(os.sched_getaffinity(0)),
+              "inputs": {}}
+    with tempfile.TemporaryDirectory(prefix="gwbench", dir=a.dir) as work:
+        for label, path, face, strikes, be, jobs1 in INPUTS:
+            r = bench_input(a, work, label, path, face, strikes)
+            r["targets"] = {"plain": PLAIN_TARGET, "-be": be, "--jobs=1 -be": jobs1,
+                            "peak_rss_mib": RSS_BASE_MIB + r["bloc_bdat_mib"]}
+            report["inputs"][label] = r
+    if a.json:
+        json.dump(report, sys.stdout, indent=1)
+        print()
+    else:
+        table(report)
 
 
 if __name__ == "__main__":

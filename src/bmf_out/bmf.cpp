@@ -1,120 +1,112 @@
 #include "bmf_out/bmf.h"
-#include <cstdio>
 #include <cstring>
-#include <string>
+#include "base/quit.h"
 #include "platform/byteord.h"
 #include "platform/ftype.h"
-#include "run/run.h"
-#include "run/state.h"
 
-namespace {
-// One strike file in the making. bmfbuf holds the header and the hash table,
-// then a window of the glyph area; the window is written out whenever the
-// next record might not fit, so a strike of any size takes fixed memory.
-struct bmf_st {
-    uint32_t H;       // header length, also the hash table's offset
-    uint32_t mask;
-    uint64_t L;       // glyph area length so far
-    size_t win;       // glyph area bytes held in bmfbuf
-    uint32_t used;    // slots taken
-};
-bmf_st bs;
+static_assert(bmf_rec_max <= of_slack, "a record is built in place in the output window");
 
-// The glyph area goes out in pieces of about this size: large writes, and
-// little of bmfbuf touched.
-constexpr size_t win_len = 256 * 1024;
-static_assert(win_len + bmf_rec_max + bmf_hdr_len(255, 255) + bmf_slot_len * 65536 <= BMFBUF_SIZE);
-
-size_t area_start()
+uint32_t hash_slots(uint32_t cnt)
 {
-    return bs.H + size_t(bmf_slot_len) * hashsize;
+    uint32_t h = 1;
+    while (h < cnt)
+        h *= 2;
+    return h;
 }
 
-void bmf_write(const void *p, size_t n)
+static void bmf_check(bool ok)
 {
-    if (!of_write(out, p, n))
+    if (!ok)
         quit(bmf_write_err);
 }
 
-void flush_win()
+static uint64_t area_start(const bmf_file &b)
 {
-    bmf_write(bmfbuf + area_start(), bs.win);
-    bs.win = 0;
-}
+    return b.H + uint64_t(bmf_slot_len) * b.nslot;
 }
 
-void open_bmf(unsigned char ppem)
+void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+              const std::string &ofn, logbuf &log)
 {
-    std::printf("open for output(bmf-%dpt)\n", ppem);
-    outpath = ofn + "_" + std::to_string(ppem);
-    if (!of_open(out, outpath))
+    open_bmf_at(b, nm, hashsize, ppem, ofn + "_" + std::to_string(ppem), log);
+}
+
+void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+                 const std::string &path, logbuf &log)
+{
+    lprintf(log, "open for output(bmf-%dpt)\n", ppem);
+    if (!of_open(b.out, path))
         quit("cannot open out-file(bmf)");
 
-    const size_t lf = std::strlen(family), ls = std::strlen(style);
-    bs = bmf_st{bmf_hdr_len(uint32_t(lf), uint32_t(ls)), hashsize - 1, 0, 0, 0};
-    unsigned char *h = bmfbuf;
-    std::memset(h, 0, bs.H);
+    const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
+    b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
+    b.nslot = hashsize;
+    b.used = 0;
+    b.L = 0;
+    unsigned char h[bmf_hdr_len(255, 255)] = {};
     put_be32(h, bmf_magic);
-    put_be32(h + bmf_h_len, bs.H);
+    put_be32(h + bmf_h_len, b.H);
     put_be16(h + bmf_h_lf, static_cast<uint16_t>(lf));
     put_be16(h + bmf_h_ls, static_cast<uint16_t>(ls));
-    put_be16(h + bmf_h_mask, static_cast<uint16_t>(bs.mask));
+    put_be16(h + bmf_h_mask, static_cast<uint16_t>(hashsize - 1));
     put_be16(h + bmf_h_size, ppem);
     put_be16(h + bmf_h_const, bmf_const);
-    std::memcpy(h + bmf_fixed_hdr, family, lf + 1);
-    std::memcpy(h + bmf_fixed_hdr + lf + 1, style, ls + 1);
-    bmf_write(h, bs.H);
+    std::memcpy(h + bmf_fixed_hdr, nm.family, lf + 1);
+    std::memcpy(h + bmf_fixed_hdr + lf + 1, nm.style, ls + 1);
+    bmf_check(of_write(b.out, h, b.H));
 
+    b.slots.resize(size_t(bmf_slot_len) * hashsize);
     for (uint32_t s = 0; s < hashsize; s++) {
-        unsigned char *q = bmfbuf + bs.H + bmf_slot_len * size_t(s);
+        unsigned char *q = &b.slots[bmf_slot_len * size_t(s)];
         std::memset(q, 0, bmf_slot_len);
         put_be32(q + bmf_s_off, bmf_free_slot);
     }
-    // The glyph area is written from its place on; the hash table, known
-    // only when the strike is done, goes into the gap before it at the end.
-    if (!of_seek(out, area_start()))
-        quit(bmf_write_err);
+    // The glyph area is written from its place on.
+    bmf_check(of_skip(b.out, area_start(b)));
 }
 
-bool put_slot(unsigned short code)
+bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
 {
-    if (bs.used == hashsize) {
-        std::printf("broken bitmap data: hash table full, code %04x dropped\n", code);
+    if (b.used == b.nslot) {
+        lprintf(log, "broken bitmap data: hash table full, code %04x dropped\n", code);
         return false;
     }
-    uint32_t s = bmf_hash(code, bs.mask);
-    unsigned char *slots = bmfbuf + bs.H;
+    const uint32_t mask = b.nslot - 1;
+    uint32_t s = bmf_hash(code, mask);
+    unsigned char *slots = b.slots.data();
     while (get_be32(slots + bmf_slot_len * size_t(s) + bmf_s_off) != bmf_free_slot)
-        s = (s + 1) & bs.mask;
+        s = (s + 1) & mask;
     unsigned char *q = slots + bmf_slot_len * size_t(s);
-    put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start() + bs.L));
+    put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + b.L));
     put_be16(q + bmf_s_code, code);
-    bs.used++;
+    b.used++;
     return true;
 }
 
-unsigned char *rec_room()
+unsigned char *rec_room(bmf_file &b)
 {
-    if (bs.win + bmf_rec_max > win_len)
-        flush_win();
-    return bmfbuf + area_start() + bs.win;
+    return of_room(b.out);
 }
 
-void add_rec(int len)
+void add_rec(bmf_file &b, int len)
 {
-    bs.win += len;
-    bs.L += len;
+    bmf_check(of_add(b.out, size_t(len)));
+    b.L += uint64_t(len);
 }
 
-void close_bmf()
+void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp)
 {
-    flush_win();
-    bmf_write(copyright, std::strlen(copyright));
-    if (!of_seek(out, bs.H))
-        quit(bmf_write_err);
-    bmf_write(bmfbuf + bs.H, size_t(bmf_slot_len) * hashsize);
-    if (!of_commit(out))
-        quit(bmf_write_err);
-    std::printf("set MIME\n");
-    set_ftype(outpath.c_str(), "application/x-vnd.Be-bitmap-font");
+    bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));
+    bmf_check(of_flush(b.out));
+    bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.H));
+    bmf_check(of_finish(b.out));
+    tmp.swap(b.out.tmp);
+    b.out.tmp.clear();
+}
+
+void commit_bmf(std::string &tmp, const std::string &path, logbuf &log)
+{
+    bmf_check(of_rename(tmp, path));
+    lprintf(log, "set MIME\n");
+    set_ftype(path.c_str(), "application/x-vnd.Be-bitmap-font");
 }

@@ -1,45 +1,44 @@
-// The bitmap-font (bmf) file of one strike, and the bitmap export phase.
+// The bitmap-font (bmf) file of one strike.
 #pragma once
 #include <cstdint>
-
-inline constexpr uint32_t bmf_magic = 0x7C42653B;
-inline constexpr uint16_t bmf_const = 0x0300;
-inline constexpr int bmf_fixed_hdr = 36;    // bytes before the family name
-inline constexpr int bmf_slot_len = 8;
-inline constexpr uint32_t bmf_free_slot = 0xFFFFFFFF;
-inline constexpr int bmf_rec_max = 24 + 255 * 128;   // the largest glyph record
-
-// Field offsets of the header.
-inline constexpr int bmf_h_len = 4, bmf_h_lf = 8, bmf_h_ls = 10, bmf_h_mask = 22,
-                     bmf_h_size = 24, bmf_h_const = 26;
-
-// Fields of a hash slot, and the header length for names of lf and ls bytes.
-inline constexpr int bmf_s_off = 0, bmf_s_code = 4;
-constexpr uint32_t bmf_hdr_len(uint32_t lf, uint32_t ls)
-{
-    return bmf_fixed_hdr + 2 + lf + ls;
-}
-
-inline constexpr const char bmf_write_err[] = "cannot write out-file(bmf)";
-
-constexpr uint32_t bmf_hash(uint32_t code, uint32_t mask)
-{
-    return ((code * 8) ^ (code / 4)) & mask;
-}
+#include <string>
+#include <vector>
+#include "base/log.h"
+#include "bmf_out/bmf_layout.h"
+#include "bmf_out/names.h"
+#include "platform/outfile.h"
 
 // The slot count for mapcnt codes: the smallest power of two not below it.
 uint32_t hash_slots(uint32_t cnt);
 
-// Runs the bitmap export: opens the phase, reads names and the character
-// map, sizes the hash table and writes one bmf file per strike.
-void bmf_phase();
+// One strike file in the making. The header and the glyph area go out
+// through the file's window as they are made; the hash table, complete only
+// when the strike is, goes into the gap before the glyph area at the end.
+struct bmf_file {
+    ofile out;
+    std::vector<unsigned char> slots;
+    uint32_t H = 0;      // header length, also the hash table's offset
+    uint32_t nslot = 0;  // hashsize
+    uint32_t used = 0;   // slots taken
+    uint64_t L = 0;      // glyph area length so far
+};
 
-// One strike file: open, any number of put_slot and record appends, close.
-void open_bmf(unsigned char ppem);
+// One strike file: open, any number of put_slot and record appends, close;
+// then, in strike order, commit.
+void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+              const std::string &ofn, logbuf &log);
+// The same, for a file of the given path (the size goes into the header
+// and the progress line).
+void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
+                 const std::string &path, logbuf &log);
 // Enters code with the offset of the next glyph record. False (with a
 // warning) when every slot is taken: the caller then drops that record.
-bool put_slot(unsigned short code);
+bool put_slot(bmf_file &b, unsigned short code, logbuf &log);
 // Where the next glyph record is built; room for the largest record.
-unsigned char *rec_room();
-void add_rec(int len);
-void close_bmf();
+unsigned char *rec_room(bmf_file &b);
+void add_rec(bmf_file &b, int len);
+// Writes the copyright and the hash table: the file is complete under its
+// temporary name, which tmp takes over.
+void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp);
+// Renames a closed strike file to path and types it.
+void commit_bmf(std::string &tmp, const std::string &path, logbuf &log);

@@ -93,9 +93,9 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
         for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
             const unsigned char *q = pad + (s >> 3);
             const unsigned sh = s & 7;
-            uint64_t v = load_be64(q);
-            if (sh)
-                v = v << sh | q[8] >> (8 - sh);
+            // Without a branch on sh: the ninth byte's bits come in shifted
+            // out of the way when sh is 0.
+            uint64_t v = load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8;
             v &= keep;
             rows[y][0] = v;
             rows[y][1] = 0;

@@ -1,6 +1,6 @@
 #include "bmf_out/cmap4.h"
-#include "run/run.h"
-#include "run/state.h"
+#include <algorithm>
+#include "base/quit.h"
 #include "sfnt_in/cmap_rec.h"
 
 namespace {
@@ -8,15 +8,17 @@ namespace {
 constexpr int f4_len = 2, f4_segx2 = 6, f4_end = 14;
 }
 
-void make_gmap()
+void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m)
 {
     const uint32_t cmap = tag4("cmap");
-    rdr t = load_whole(ifp, cmap, "not found table[cmap]");
-    uint16_t n;
-    if (!rd_u16(t, 2, n) || !rd_has(t, 0, cmap_recs_len(n)))
+    std::fill(m.gmap.begin(), m.gmap.end(), 0);
+    m.mapcnt = 0;
+    rdr t = load_whole(f, s, cmap, "not found table[cmap]");
+    uint32_t S = 0;
+    const cmap_pick_res pk = cmap_pick(t, S);
+    if (pk == cm_cut)
         broken_tbl(cmap);
-    uint32_t S;
-    if (!cmap_find03(t, S))
+    if (pk == cm_none)
         quit("not support cmap format");
     uint16_t L, x2;
     if (!rd_u16(t, uint64_t(S) + f4_len, L))
@@ -49,12 +51,12 @@ void make_gmap()
                 rd_u16(t, P + 2 * (ro / 2) + 2 * uint64_t(c - start), v);
                 g = v ? static_cast<uint16_t>(v + delta) : 0;
             }
-            gmap[c] = g;
+            m.gmap[c] = g;
             if (visits < 0xFFFF)
                 visits++;   // saturates: the hash table is as large as it gets
         }
         if (end == 0xFFFF)
             break;   // no final segment: every code has been reached
     }
-    mapcnt = static_cast<uint16_t>(visits);
+    m.mapcnt = static_cast<uint16_t>(visits);
 }

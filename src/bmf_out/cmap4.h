@@ -1,5 +1,13 @@
 // The character-to-glyph map from the cmap's (0,3) subtable, read as format 4.
 #pragma once
+#include <cstdint>
+#include <vector>
+#include "sfnt_in/tbl.h"
 
-// Builds gmap and mapcnt.
-void make_gmap();
+struct char_map {
+    std::vector<uint16_t> gmap = std::vector<uint16_t>(65536);   // code to glyph, 0: none
+    uint16_t mapcnt = 0;   // entries written, saturating at 0xFFFF
+};
+
+// Builds m.gmap and m.mapcnt.
+void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m);

@@ -1,8 +1,8 @@
 #include "bmf_out/names.h"
-#include <cstdio>
+#include <algorithm>
+#include <string>
 #include <cstring>
 #include "platform/textconv.h"
-#include "run/state.h"
 
 namespace {
 // Name record fields.
@@ -22,14 +22,34 @@ static void copy_str(rdr t, uint64_t pos, uint16_t len, char *dst)
     dst[k] = 0;
 }
 
-void get_names()
+// A UTF-16BE string as UTF-8, up to a zero character and cut to name_max
+// bytes without splitting a character.
+static void win_str(rdr s, char *dst)
 {
-    rdr t = load_whole(ifp, tag4("name"), "not found table[name]");
-    copyright[0] = family[0] = style[0] = 0;
-    char *const by_id[3] = {copyright, family, style};
+    const std::string u = utf16be_to_utf8(s.p, s.n);
+    size_t k = std::min(u.find('\0'), u.size());
+    if (k > size_t(name_max)) {
+        k = name_max;
+        while (k > 0 && (static_cast<unsigned char>(u[k]) & 0xC0) == 0x80)
+            k--;
+    }
+    std::memcpy(dst, u.data(), k);
+    dst[k] = 0;
+}
+
+void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
+{
+    rdr t = load_whole(f, s, tag4("name"), "not found table[name]");
+    nm = bmf_names{};
+    char *const by_id[3] = {nm.copyright, nm.family, nm.style};
     uint16_t count, soff;
     if (!rd_u16(t, 2, count) || !rd_u16(t, 4, soff))
         return;
+    // A name without any Macintosh record takes the first Windows Unicode
+    // English one.
+    bool mac[3] = {};
+    rdr win[3] = {};
+    bool have_win[3] = {};
     for (uint32_t i = 0; i < count; i++) {
         const uint64_t r = 6 + uint64_t(nr_len) * i;
         uint16_t pid, eid, lid, nid, len, off;
@@ -38,6 +58,10 @@ void get_names()
             !rd_u16(t, r + nr_slen, len) || !rd_u16(t, r + nr_soff, off))
             break;   // records beyond the table are not read
         const uint64_t pos = uint64_t(soff) + off;
+        if (nid <= 2 && pid == 1 && ((eid == 0 && lid == 0) || (eid == 1 && lid == 11 && nid)))
+            mac[nid] = true;
+        if (nid <= 2 && pid == 3 && eid == 1 && lid == 0x409 && !have_win[nid])
+            have_win[nid] = rd_sub(t, pos, len, win[nid]);
         if (pid == 1 && eid == 0 && lid == 0) {
             if (nid <= 2)
                 copy_str(t, pos, len, by_id[nid]);
@@ -51,7 +75,10 @@ void get_names()
             if (nid == 1 || nid == 2)
                 std::memcpy(by_id[nid], u8, dl + 1);
             if (state != 0)
-                std::printf("textconv_err : stt=%x\n", static_cast<unsigned>(state));
+                lprintf(log, "textconv_err : stt=%x\n", static_cast<unsigned>(state));
         }
     }
+    for (int n = 0; n < 3; n++)
+        if (!mac[n] && have_win[n])
+            win_str(win[n], by_id[n]);
 }

@@ -1,28 +1,81 @@
-#include <algorithm>
-#include <cstdio>
+#include "bmf_out/phase.h"
+#include <exception>
+#include <thread>
 #include "bmf_out/bmf.h"
 #include "bmf_out/cmap4.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
-#include "run/io.h"
-#include "run/state.h"
+#include "base/quit.h"
+#include "sfnt_in/face_info.h"
 
-uint32_t hash_slots(uint32_t cnt)
+struct bmf_export {
+    const sfnt_font &f;
+    const std::string &ofn;
+    int jobs;
+    std::string hint;
+    tbl_store store;
+    bmf_names nm;
+    char_map cm;
+    code_list codes;
+    uint32_t hashsize = 0;
+    strike_set ss;
+    std::unique_ptr<strike_job> job;
+    strike_pool_ptr pool;
+    logbuf log;                 // the lines before the strikes
+    std::exception_ptr err;     // how the part before the strikes ended, if not normally
+    std::thread prep;
+
+    ~bmf_export()
+    {
+        if (prep.joinable())
+            prep.join();
+        pool.reset();   // before what its threads read
+    }
+};
+
+void bmf_export_end::operator()(bmf_export *x) const
 {
-    uint32_t h = 1;
-    while (h < cnt)
-        h *= 2;
-    return h;
+    delete x;
 }
 
-void bmf_phase()
+// Everything before the strikes' commits; with jobs > 1 the strikes start.
+static void prepare(bmf_export &x)
 {
-    std::printf("create bmf\n");
-    open_inp();
-    std::fill(gmap, gmap + 65536, 0);
-    mapcnt = 0;
-    get_names();
-    make_gmap();
-    hashsize = hash_slots(mapcnt);
-    walk_strikes();
+    try {
+        get_names(x.f, x.store, x.nm, x.log);
+        make_gmap(x.f, x.store, x.cm);
+        x.hashsize = hash_slots(x.cm.mapcnt);
+        make_codes(x.cm.gmap.data(), x.codes);
+        uint32_t dat, loc;
+        bitmap_tags(x.f, dat, loc);
+        if (!x.hint.empty() && !search_tbl(x.f, loc))
+            quit("not found table[" + tag_str(loc) + "]" + x.hint);
+        x.ss = load_strikes(x.f, x.store, x.log);
+        x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
+        x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
+    } catch (...) {
+        x.err = std::current_exception();
+    }
+}
+
+bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
+                         const std::string &hint)
+{
+    bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    if (jobs > 1)
+        x->prep = std::thread(prepare, std::ref(*x));
+    return x;
+}
+
+void end_bmf(bmf_export &x, logbuf &log)
+{
+    lprintf(log, "create bmf\n");
+    if (x.prep.joinable())
+        x.prep.join();
+    else
+        prepare(x);
+    log_pass(x.log, log);
+    if (x.err)
+        std::rethrow_exception(x.err);
+    walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
 }

@@ -1,20 +1,22 @@
 #include "bmf_out/strike.h"
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
+#include "base/quit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/strike_idx.h"
-#include "run/run.h"
-#include "run/state.h"
+#include "bmf_out/ebdt_img.h"
+#include "sfnt_in/face_info.h"
 
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
 constexpr int bloc_num_sizes = 4, bloc_sizes = 8;
 constexpr int bst_len = 48, bst_array_off = 0, bst_num_sub = 8, bst_ppem_y = 45;
-constexpr int ista_len = 8, ista_first = 0, ista_last = 2, ista_add_off = 4;
-constexpr int ish_index_fmt = 0, ish_image_fmt = 2, ish_image_off = 4, ish_body = 8;
-constexpr int f2_image_size = 8, f2_metrics = 12;
+constexpr int ista_len = 8, ista_add_off = 4, ish_len = 8;
 constexpr int big_metrics_len = 8;
 
 // bigGlyphMetrics: height, width, horiBearingX, horiBearingY, horiAdvance,
@@ -32,104 +34,190 @@ bool rd_metrics(rdr r, uint64_t off, big_metrics &m)
            rd_u8(r, off + 7, m.va);
 }
 
-enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_other };
+// How a range's glyphs are read: not at all, by the two readers that 1-bit
+// strikes of (2,5) and (1,7) have always had (their bytes and lines stay as
+// they were), by the reader of every format, or reported as not supported.
+enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_any, rk_other };
 
 struct rng_info {
     glyph_rng g;
     rng_kind kind;
     uint16_t ifmt, imgfmt;
     uint32_t image_off;   // imageDataOffset, into bdat
-    uint64_t body;        // the index subtable's body, in bloc
+    rdr arr;              // format 1: the offsets, checked to lie in bloc
     uint32_t image_size;  // format 2
     big_metrics m;        // format 2
+    uint32_t sub;         // its place in strike_bits::subs
 };
 
-struct strike_ctx {
-    rdr bloc, bdat;
+// One thread's storage, reused strike after strike.
+struct strike_work {
+    strike_bits sb;
+    img_scratch sc;
     std::vector<rng_info> rngs;
     std::vector<glyph_rng> gr;
     strike_idx ix;
-    uint64_t img_left;   // of the image bytes the walk may still read
-    bool img_spent;      // img_left ran out: no more records
+    bmf_file bf;
 };
 
-// Reads and checks an index subtable once, before the walk: a supported
-// range whose tables do not lie inside bloc is passed over whole.
-rng_info read_rng(rdr bloc, uint64_t array_off, uint32_t k)
+// What one strike's walk leaves for its commit.
+struct strike_res {
+    logbuf log;               // its lines, kept
+    std::string tmp, path;    // the closed file under its temporary name, if any
+    uint64_t work = 0;        // charged against walk_budget
+    uint64_t img_used = 0;    // image bytes turned into records
+    bool img_spent = false;   // the image budget ran out in or before it
+    std::exception_ptr err;   // how it ended, if not normally
+};
+
+// The image budget as a strike finds it and leaves it.
+struct img_budget {
+    uint64_t left;
+    bool spent;
+};
+
+struct walk_st {
+    const strike_job &j;
+    strike_work &w;
+    strike_res &r;
+    img_budget b;
+};
+
+// Grey strikes go to the reader of every format; other depths are read as
+// one bit a pixel by the two old readers, as they always were.
+bool grey(uint8_t depth)
 {
+    return depth == 2 || depth == 4 || depth == 8;
+}
+
+// Takes an index subtable as read_idx checked it, once, before the walk: a
+// range whose tables do not lie inside bloc is passed over whole.
+// A pair of formats that is not read is reported as such whatever its tables
+// hold, once its header could be read.
+rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
+{
+    const idx_sub &x = sb.subs[k];
     rng_info r{};
-    uint32_t add = 0;
-    const uint64_t e = array_off + uint64_t(ista_len) * k;
-    rd_u16(bloc, e + ista_first, r.g.first);
-    rd_u16(bloc, e + ista_last, r.g.last);
-    rd_u32(bloc, e + ista_add_off, add);
-    if (r.g.first > r.g.last)
-        return r;
-    const uint64_t sub = array_off + add;
-    r.body = sub + ish_body;
-    bool ok = rd_u16(bloc, sub + ish_index_fmt, r.ifmt) &&
-              rd_u16(bloc, sub + ish_image_fmt, r.imgfmt) &&
-              rd_u32(bloc, sub + ish_image_off, r.image_off);
-    if (ok && r.ifmt == 2 && r.imgfmt == 5) {
-        ok = rd_u32(bloc, sub + f2_image_size, r.image_size) &&
-             rd_metrics(bloc, sub + f2_metrics, r.m);
-        r.kind = rk_fmt25;
-    } else if (ok && r.ifmt == 1 && r.imgfmt == 7) {
-        // One offset per glyph and one behind the last, which ends its data.
-        ok = rd_has(bloc, r.body, 4 * (uint64_t(r.g.last - r.g.first) + 2));
-        r.kind = rk_fmt17;
-    } else {
+    r.g = glyph_rng{x.first, x.last};
+    r.ifmt = x.ifmt;
+    r.imgfmt = x.imgfmt;
+    r.image_off = x.image_off;
+    r.sub = k;
+    const bool legacy = !grey(sb.depth) && ((x.ifmt == 2 && x.imgfmt == 5) ||
+                                            (x.ifmt == 1 && x.imgfmt == 7));
+    if (x.err != be_range && head_in && !legacy &&
+        !(pair_ok(x.ifmt, x.imgfmt) && depth_ok(sb.depth))) {
         r.kind = rk_other;
+        return r;
     }
-    if (!ok) {
-        std::printf("broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
-                    r.g.first, r.g.last);
+    switch (x.err) {
+    case be_ok:
+        if (x.ifmt == 2 && x.imgfmt == 5 && !grey(sb.depth)) {
+            r.kind = rk_fmt25;
+            r.image_size = x.image_size;
+            r.m = big_metrics{x.m.h, x.m.w, x.m.bx, x.m.by, x.m.hadv, x.m.vadv};
+        } else if (x.ifmt == 1 && x.imgfmt == 7 && !grey(sb.depth)) {
+            r.kind = rk_fmt17;
+            r.arr = x.arr;
+        } else {
+            r.kind = depth_ok(sb.depth) ? rk_any : rk_other;
+        }
+        break;
+    case be_fmt:
+        r.kind = rk_other;
+        break;
+    case be_range:
+        r.kind = rk_none;   // covers no glyph
+        break;
+    default:
+        lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
+                r.g.first, r.g.last);
         r.kind = rk_none;
+        break;
     }
     return r;
 }
 
-void export_glyph(strike_ctx &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
+void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
 {
     rdr img;
-    if (!rd_sub(s.bdat, img_pos, img_bytes(m.w, m.h), img)) {
-        std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
+    if (!rd_sub(s.j.bdat, img_pos, img_bytes(m.w, m.h), img)) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
         return;
     }
-    if (s.img_spent)
+    if (s.b.spent)
         return;
-    if (img.n > s.img_left) {
-        std::printf("broken bitmap data: images read too often, the rest passed over\n");
-        s.img_spent = true;
+    if (img.n > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
         return;
     }
-    s.img_left -= img.n;
-    if (put_slot(c))
-        add_rec(bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room()));
+    s.b.left -= img.n;
+    s.r.img_used += img.n;
+    if (put_slot(s.w.bf, c, s.r.log))
+        add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room(s.w.bf)));
 }
 
-void match(strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
+// A glyph of any format, with the image budget charged what its decode reads.
+void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
+{
+    glyph_pix px;
+    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.w.sc, px);
+    if (e == be_none)
+        return;
+    if (e == be_fmt) {
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        return;
+    }
+    if (e == be_bdat) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        return;
+    }
+    if (e != be_ok) {
+        lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, bits_msg(e));
+        return;
+    }
+    for (int i = 0; i < bw_count; i++)
+        if (px.warn & (1 << i))
+            lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
+    if (s.b.spent)
+        return;
+    if (px.read > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
+        return;
+    }
+    s.b.left -= px.read;
+    s.r.img_used += px.read;
+    if (put_slot(s.w.bf, c, s.r.log))
+        add_rec(s.w.bf, img2bmf(px, rec_room(s.w.bf)));
+}
+
+void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     const uint64_t k = g - r.g.first;
     switch (r.kind) {
     case rk_none:
         break;
     case rk_other:
-        std::printf("not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
         break;
     case rk_fmt25:
         export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
         break;
+    case rk_any:
+        export_any(s, r, c, g);
+        break;
     case rk_fmt17: {
         uint32_t o0 = 0, o1 = 0;
-        rd_u32(s.bloc, r.body + 4 * k, o0);
-        rd_u32(s.bloc, r.body + 4 * k + 4, o1);
+        rd_u32(r.arr, 4 * k, o0);
+        rd_u32(r.arr, 4 * k + 4, o1);
         if (o0 == o1)
             break;   // the format's mark of a glyph without an image
         const uint64_t pos = uint64_t(r.image_off) + o0;
         big_metrics m;
-        if (!rd_metrics(s.bdat, pos, m)) {
-            std::printf("broken bitmap data: image of glyph %u outside bdat\n", g);
+        if (!rd_metrics(s.j.bdat, pos, m)) {
+            lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
             break;
         }
         export_glyph(s, c, pos + big_metrics_len, m, g);
@@ -138,83 +226,217 @@ void match(strike_ctx &s, const rng_info &r, uint16_t c, uint16_t g)
     }
 }
 
-// Returns the work done, for walk_budget.
-uint64_t do_strike(strike_ctx &s, uint32_t i)
+void walk_one(walk_st &s, uint32_t i)
 {
+    const rdr bloc = s.j.bloc;
     const uint64_t st = bloc_sizes + uint64_t(bst_len) * i;
     uint32_t array_off = 0, nsub = 0;
     uint8_t ppem = 0;
-    rd_u32(s.bloc, st + bst_array_off, array_off);
-    rd_u32(s.bloc, st + bst_num_sub, nsub);
-    rd_u8(s.bloc, st + bst_ppem_y, ppem);
-    if (!rd_has(s.bloc, array_off, uint64_t(ista_len) * nsub)) {
-        std::printf("broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n", ppem);
-        return 0;
+    rd_u32(bloc, st + bst_array_off, array_off);
+    rd_u32(bloc, st + bst_num_sub, nsub);
+    rd_u8(bloc, st + bst_ppem_y, ppem);
+    if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
+        lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
+                ppem);
+        return;
     }
-    open_bmf(ppem);
-    s.rngs.clear();
-    s.gr.clear();
+    strike_work &w = s.w;
+    open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
+    read_strike(bloc, s.j.bdat, i, w.sb);
+    w.rngs.clear();
+    w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
-        s.rngs.push_back(read_rng(s.bloc, array_off, k));
-        s.gr.push_back(s.rngs.back().g);
+        uint32_t add = 0;
+        rd_u32(bloc, uint64_t(array_off) + uint64_t(ista_len) * k + ista_add_off, add);
+        const bool head_in = rd_has(bloc, uint64_t(array_off) + add, ish_len);
+        w.rngs.push_back(read_rng(w.sb, k, head_in, s.r.log));
+        w.gr.push_back(w.rngs.back().g);
     }
-    const strike_idx &ix = s.ix;
-    build_idx(s.ix, s.gr, gmap, strike_match_cap);
+    const code_list &cl = s.j.codes;
+    build_idx(w.ix, w.gr, cl, strike_match_cap);
+    const strike_idx &ix = w.ix;
     uint64_t matches = 0;
-    for (uint32_t c = 0; c <= ix.last_code; c++) {
-        const uint16_t g = gmap[c];
-        if (!g)
-            continue;
-        for (uint32_t j = ix.off[g]; j < ix.off[g + 1]; j++) {
-            match(s, s.rngs[ix.ent[j]], static_cast<uint16_t>(c), g);
+    for (size_t n = 0; n < ix.ncodes; n++) {
+        const uint32_t d = cl.dg[n];
+        const uint16_t c = cl.code[n], g = cl.glyph[d];
+        for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
+            match(s, w.rngs[ix.ent[e]], c, g);
             if (++matches == strike_match_cap) {
-                std::printf("broken bitmap data: too many overlapping ranges in "
-                            "strike(bmf-%dpt), rest passed over\n", ppem);
-                c = ix.last_code;
+                lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
+                                 "strike(bmf-%dpt), rest passed over\n", ppem);
+                n = ix.ncodes;
                 break;
             }
         }
     }
-    close_bmf();
-    return 65536 + nsub + matches;
-}
+    close_bmf(w.bf, s.j.nm, s.r.tmp);
+    s.r.path = w.bf.out.path;
+    s.r.work = 65536 + nsub + matches;
 }
 
-void walk_strikes()
+// Walks strike i into r with the image budget b. Whatever ends it early is
+// kept in r, to be raised when its turn to be committed comes.
+void do_strike(const strike_job &j, strike_work &w, uint32_t i, img_budget b, strike_res &r)
 {
-    if (!search_tbl(ifp, tag4("bloc"), hdbuf))
-        quit("not found table[bloc]");
-    const TBLHD bl = tbl_ent(hdbuf);
-    if (!search_tbl(ifp, tag4("bdat"), hdbuf))
-        quit("not found table[bdat]");
-    const TBLHD bd = tbl_ent(hdbuf);
-    // Both tables whole, bdat right behind bloc.
-    if (!tbl_in_file(bl))
-        broken_tbl(bl.tag);
-    if (!tbl_in_file(bd))
-        broken_tbl(bd.tag);
-    unsigned char *m = tbl_room(size_t(bl.length) + bd.length);
-    if (!tbl_read(ifp, bl, 0, bl.length, m))
-        broken_tbl(bl.tag);
-    if (!tbl_read(ifp, bd, 0, bd.length, m + bl.length))
-        broken_tbl(bd.tag);
-    strike_ctx s{rdr{m, bl.length}, rdr{m + bl.length, bd.length}, {}, {}, {},
-                 img_read_factor * bd.length + img_read_slack, false};
+    r = strike_res{};
+    walk_st s{j, w, r, b};
+    try {
+        walk_one(s, i);
+    } catch (...) {
+        of_drop(w.bf.out);
+        r.err = std::current_exception();
+    }
+    r.img_spent = s.b.spent;
+}
 
-    uint32_t ns;
-    if (!rd_u32(s.bloc, bloc_num_sizes, ns))
+img_budget whole_budget(const strike_job &j)
+{
+    return img_budget{img_read_factor * j.bdat.n + img_read_slack, false};
+}
+}
+
+// Strikes walked ahead of their commit on other threads, each with the
+// whole image budget, as if no strike came before it. Its commit takes such
+// a result only when the strikes before it left enough of the budget for
+// it, which a well-formed font always does; else it walks the strike again
+// with what is left. Every result is then the one a serial walk gives.
+struct strike_pool {
+
+    strike_pool(const strike_job &j, uint32_t n, int jobs)
+        : j_(j), res_(n), done_(n, 0), ahead_(2 * uint32_t(jobs))
+    {
+        for (int t = 0; t < jobs; t++)
+            thr_.emplace_back([this] { run(); });
+    }
+    ~strike_pool()
+    {
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread &t : thr_)
+            t.join();
+        for (strike_res &r : res_)
+            of_unlink(r.tmp);
+    }
+    // Strike i's result, once it is there; i ascends from call to call.
+    strike_res &get(uint32_t i)
+    {
+        std::unique_lock<std::mutex> l(mu_);
+        committed_ = i;
+        cv_.notify_all();
+        cv_.wait(l, [&] { return done_[i] != 0; });
+        return res_[i];
+    }
+
+    void run()
+    {
+        strike_work w;
+        for (;;) {
+            uint32_t i;
+            {
+                std::unique_lock<std::mutex> l(mu_);
+                cv_.wait(l, [&] { return stop_ || next_ >= res_.size() || next_ < committed_ + ahead_; });
+                if (stop_ || next_ >= res_.size())
+                    return;
+                i = next_++;
+            }
+            strike_res r;
+            do_strike(j_, w, i, whole_budget(j_), r);
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                res_[i] = std::move(r);
+                done_[i] = 1;
+            }
+            cv_.notify_all();
+        }
+    }
+
+    const strike_job &j_;
+    std::vector<strike_res> res_;
+    std::vector<uint8_t> done_;
+    uint32_t ahead_;   // strikes walked beyond the one being committed, at most
+    std::mutex mu_;
+    std::condition_variable cv_;
+    uint32_t next_ = 0, committed_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> thr_;
+};
+
+void strike_pool_end::operator()(strike_pool *p) const
+{
+    delete p;
+}
+
+strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
+{
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    const TBLHD *blp = search_tbl(f, loc);
+    if (!blp)
+        quit("not found table[" + tag_str(loc) + "]");
+    const TBLHD *bdp = search_tbl(f, dat);
+    if (!bdp)
+        quit("not found table[" + tag_str(dat) + "]");
+    const TBLHD bl = *blp, bd = *bdp;
+    if (!tbl_in_file(f, bl))
         broken_tbl(bl.tag);
-    const uint64_t fit = (s.bloc.n - bloc_sizes) / bst_len;
-    if (ns > fit)
-        std::printf("broken bitmap data: %llu of %u strikes lie outside bloc\n",
-                    static_cast<unsigned long long>(ns - fit), ns);
+    if (!tbl_in_file(f, bd))
+        broken_tbl(bd.tag);
+    unsigned char *m = tbl_room(s, size_t(bl.length) + bd.length);
+    if (!tbl_read(f, bl, 0, bl.length, m))
+        broken_tbl(bl.tag);
+    if (!tbl_read(f, bd, 0, bd.length, m + bl.length))
+        broken_tbl(bd.tag);
+    strike_set ss{rdr{m, bl.length}, rdr{m + bl.length, bd.length}};
+    if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))
+        broken_tbl(bl.tag);
+    const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
+    if (ss.ns > fit)
+        lprintf(log, "broken bitmap data: %llu of %u strikes lie outside bloc\n",
+                static_cast<unsigned long long>(ss.ns - fit), ss.ns);
+    ss.n = static_cast<uint32_t>(std::min<uint64_t>(ss.ns, fit));
+    return ss;
+}
+
+strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs)
+{
+    const int threads = static_cast<int>(std::min<uint32_t>(uint32_t(std::max(jobs, 1)), n));
+    if (threads <= 1)
+        return nullptr;
+    return strike_pool_ptr(new strike_pool(j, n, threads));
+}
+
+void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log)
+{
+    img_budget b = whole_budget(j);
+    strike_work here;
+    strike_res mine;
     uint64_t work = 0;
-    for (uint32_t i = 0; i < ns && i < fit; i++) {
+    for (uint32_t i = 0; i < n; i++) {
         if (work >= walk_budget) {
-            std::printf("broken bitmap data: too much work, %llu of %u strikes passed over\n",
-                        static_cast<unsigned long long>(std::min<uint64_t>(ns, fit) - i), ns);
+            lprintf(log, "broken bitmap data: too much work, %llu of %u strikes passed over\n",
+                    static_cast<unsigned long long>(n - i), ns);
             break;
         }
-        work += do_strike(s, i);
+        strike_res *r = &mine;
+        if (pool) {
+            r = &pool->get(i);
+            if (b.spent || r->img_spent || r->img_used > b.left) {
+                of_unlink(r->tmp);
+                r = &mine;
+            }
+        }
+        if (r == &mine)
+            do_strike(j, here, i, b, mine);
+        log_pass(r->log, log);
+        if (r->err)
+            std::rethrow_exception(r->err);
+        if (!r->tmp.empty())
+            commit_bmf(r->tmp, r->path, log);
+        work += r->work;
+        b.left -= std::min(b.left, r->img_used);
+        b.spent = b.spent || r->img_spent;
     }
 }

@@ -1,6 +1,12 @@
 // The walk over the embedded bitmap strikes of "bloc" and "bdat".
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include "base/log.h"
+#include "bmf_out/names.h"
+#include "bmf_out/strike_idx.h"
+#include "sfnt_in/tbl.h"
 
 // A strike stops after this many (code, range) matches. A well-formed strike
 // has at most one per mapped code, 65,535 in all; only overlapping ranges of
@@ -8,8 +14,8 @@
 inline constexpr uint64_t strike_match_cap = 2 * 65536;
 
 // The walk passes over the remaining strikes once this much work is done: a
-// strike costs its walk over the codes (65,536), its index entries and its
-// matches. Room for 64 strikes at their worst; many strikes sharing one
+// strike is charged 65,536 for its walk over the codes, its index entries and
+// its matches. Room for 64 strikes at their worst; many strikes sharing one
 // overlapped index array would otherwise multiply each strike's cap.
 inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
 
@@ -19,5 +25,35 @@ inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
 // otherwise write gigabytes per strike from a few kilobytes of font.
 inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) << 20;
 
-// Loads "bloc" and "bdat" and writes one bmf file per strike.
-void walk_strikes();
+// What every strike of a run reads.
+struct strike_job {
+    rdr bloc, bdat;
+    const code_list &codes;
+    const bmf_names &nm;
+    uint32_t hashsize;
+    const std::string &ofn;
+};
+
+// The strikes of bloc: ns as it says, n of them inside it.
+struct strike_set {
+    rdr bloc, bdat;
+    uint32_t ns = 0, n = 0;
+};
+
+// Loads "bloc" and "bdat" into s (bdat right behind bloc) and counts the
+// strikes, with a line for those outside bloc.
+strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log);
+
+// Strikes walked ahead of their commit, on other threads.
+struct strike_pool;
+struct strike_pool_end {
+    void operator()(strike_pool *p) const;
+};
+using strike_pool_ptr = std::unique_ptr<strike_pool, strike_pool_end>;
+
+// Starts walking the strikes on jobs threads; null when one would do.
+strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs);
+
+// Writes one bmf file per strike: files are committed and lines printed in
+// strike order, each strike taken from the pool when there is one.
+void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log);

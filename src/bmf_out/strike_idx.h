@@ -3,6 +3,7 @@
 // ranges. It gives exactly the entries a scan of the whole array would give,
 // in array order.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,19 +12,30 @@ struct glyph_rng {
     uint16_t last;   // inclusive; a range with last < first covers nothing
 };
 
+// The mapped codes of a run, made once for all its strikes: codes 0 to
+// 0xFFFE that have a glyph, ascending, each with its glyph's place in the
+// list of distinct mapped glyphs.
+struct code_list {
+    std::vector<uint16_t> code;
+    std::vector<uint32_t> dg;      // code[i]'s glyph is glyph[dg[i]]
+    std::vector<uint16_t> glyph;   // distinct mapped glyphs, ascending
+};
+
+void make_codes(const uint16_t *map, code_list &cl);
+
 struct strike_idx {
-    std::vector<uint32_t> off;   // glyph g's ranges are ent[off[g] .. off[g + 1])
+    std::vector<uint32_t> off;   // glyph[d]'s ranges are ent[off[d] .. off[d + 1])
     std::vector<uint32_t> ent;   // range numbers, ascending for each glyph
-    uint32_t last_code;          // the walk's last code, 0xFFFE unless capped
+    size_t ncodes = 0;           // the walk covers code[0 .. ncodes)
     // Scratch of the build, kept so that the strikes of a font reuse it.
     std::vector<int64_t> cover;
     std::vector<uint8_t> need;
-    std::vector<uint16_t> ng;
+    std::vector<uint32_t> ng;
     std::vector<uint32_t> pos;
 };
 
 // Indexes the glyphs of the codes that a walk stopping after cap matches
-// reaches (codes 0 to 0xFFFE, ascending, each matched once per covering
-// range); the glyphs of later codes get empty lists.
-void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const uint16_t *map,
+// reaches (the codes in order, each matched once per covering range); the
+// glyphs of later codes get empty lists.
+void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_list &cl,
                uint64_t cap);

@@ -80,3 +80,28 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
     *dst_len = o;
     return 0;
 }
+
+std::string utf16be_to_utf8(const unsigned char *p, size_t n)
+{
+    static thread_local iconv_t cd = iconv_open("UTF-8", "UTF-16BE");
+    std::string out;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[256];
+    char *in = const_cast<char *>(reinterpret_cast<const char *>(p));
+    size_t left = n & ~size_t(1);
+    while (left > 0) {
+        char *o = buf;
+        size_t room = sizeof buf;
+        const size_t r = iconv(cd, &in, &left, &o, &room);
+        out.append(buf, size_t(o - buf));
+        if (r == size_t(-1) && errno != E2BIG) {
+            out += "\xEF\xBF\xBD";   // one unit it cannot take
+            in += 2;
+            left -= 2;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}

@@ -1,7 +1,9 @@
 // Text conversion to UTF-8, standing in for the platform's text-encoding
 // service. Only Shift-JIS (Apple's Japanese encoding) is needed.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t B_SJIS_CONVERSION = 11;
 inline constexpr char B_SUBSTITUTE = 0x1A;
@@ -14,3 +16,7 @@ inline constexpr char B_SUBSTITUTE = 0x1A;
 // character. Returns 0, or -1 for an encoding other than Shift-JIS.
 int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *dst,
                     int32_t *dst_len, int32_t *state, char substitute);
+
+// UTF-16BE text (Windows name records) as UTF-8, through the C library.
+// Units it cannot convert (a lone surrogate) become U+FFFD.
+std::string utf16be_to_utf8(const unsigned char *p, size_t n);

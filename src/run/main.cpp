@@ -1,6 +1,8 @@
+#include <cstdio>
 #include "run/run.h"
 
 int main(int argc, char **argv)
 {
-    return run_main(argc, argv);
+    logbuf log{stdout, {}};
+    return run_main(argc, argv, log);
 }

@@ -1,21 +1,33 @@
 #include "sfnt_in/locate.h"
-#include "run/run.h"
-#include "run/state.h"
+#include "base/quit.h"
+#include "sfnt_in/rdr.h"
+#include "sfnt_in/tbl.h"
 
-void find_top(FILE *fp)
+int64_t scan_true(const inp_file &f)
 {
-    std::rewind(fp);
-    for (int64_t b = 0;; b++) {
-        if (std::fread(hdbuf, 1, 256, fp) != 256)
-            quit("file is not macttf");
-        rdr blk{hdbuf, 256};
-        for (int k = 0; k < 256; k += 4) {
+    // A bigger read than one block, for speed; blocks are still judged whole.
+    constexpr size_t blk = 256, chunk = 256 * blk;
+    unsigned char buf[chunk];
+    for (uint64_t pos = 0; pos + blk <= f.size; pos += chunk) {
+        const uint64_t whole = (f.size - pos) / blk * blk;
+        const size_t n = static_cast<size_t>(whole < chunk ? whole : chunk);
+        if (!inp_read(f, pos, n, buf))
+            return -1;
+        rdr r{buf, n};
+        for (size_t k = 0; k < n; k += 4) {
             uint32_t w = 0;
-            rd_u32(blk, k, w);
-            if (w == tag4("true")) {
-                top = 256 * b + k;
-                return;
-            }
+            rd_u32(r, k, w);
+            if (w == tag4("true"))
+                return static_cast<int64_t>(pos + k);
         }
     }
+    return -1;
+}
+
+uint64_t find_top(const inp_file &f)
+{
+    const int64_t t = scan_true(f);
+    if (t < 0)
+        quit("file is not macttf");
+    return static_cast<uint64_t>(t);
 }

@@ -1,7 +1,11 @@
 // Finding the sfnt inside the input file.
 #pragma once
-#include <cstdio>
+#include <cstdint>
+#include "sfnt_in/inp.h"
 
-// Sets top to the lowest multiple of 4 at which the file's whole 256-byte
-// blocks hold the version word "true"; ends the run when there is none.
-void find_top(FILE *fp);
+// The lowest multiple of 4 at which the file's whole 256-byte blocks hold
+// the version word "true", or -1 when there is none.
+int64_t scan_true(const inp_file &f);
+
+// The same, ending the run with "file is not macttf" when there is none.
+uint64_t find_top(const inp_file &f);

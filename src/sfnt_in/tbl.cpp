@@ -1,77 +1,98 @@
 #include "sfnt_in/tbl.h"
-#include <cstdio>
-#include "platform/byteord.h"
-#include "run/run.h"
-#include "run/state.h"
+#include <string>
+#include "base/quit.h"
 
-static bool read_at(FILE *fp, uint64_t pos, size_t n, unsigned char *dst)
-{
-    if (pos > INT64_MAX || fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0)
-        return false;
-    return std::fread(dst, 1, n, fp) == n;
+namespace {
+constexpr int sfnt_num_tables = 4, sfnt_hdr_len = 12, ent_len = 16;
 }
 
-bool search_tbl(FILE *fp, uint32_t tag, unsigned char *buf)
+void read_dir(sfnt_font &f)
 {
-    if (!read_at(fp, static_cast<uint64_t>(top), 12, buf))
-        return false;
+    f.dir.clear();
+    unsigned char h[sfnt_hdr_len];
+    if (!inp_read(f.in, f.top, sizeof h, h))
+        return;
     uint16_t n = 0;
-    rd_u16(rdr{buf, 12}, 4, n);
-    for (uint32_t i = 0; i < n; i++) {
-        if (std::fread(buf, 1, 16, fp) != 16)
-            return false;   // a directory that runs past the end of the file
-        uint32_t t = 0;
-        rd_u32(rdr{buf, 16}, 0, t);
-        if (t == tag)
-            return true;
+    rd_u16(rdr{h, sizeof h}, sfnt_num_tables, n);
+    // The whole entries only: a directory that runs past the end of the
+    // file keeps those before the cut.
+    const uint64_t at = f.top + sfnt_hdr_len;
+    const uint64_t room = f.in.size > at ? (f.in.size - at) / ent_len : 0;
+    const uint32_t whole = static_cast<uint32_t>(room < n ? room : n);
+    std::vector<unsigned char> raw(size_t(whole) * ent_len);
+    if (whole && !inp_read(f.in, at, raw.size(), raw.data()))
+        return;
+    rdr d{raw.data(), raw.size()};
+    f.dir.resize(whole);
+    for (uint32_t i = 0; i < whole; i++) {
+        TBLHD &e = f.dir[i];
+        const uint64_t o = uint64_t(ent_len) * i;
+        rd_u32(d, o, e.tag);
+        rd_u32(d, o + 4, e.checkSum);
+        rd_u32(d, o + 8, e.offset);
+        rd_u32(d, o + 12, e.length);
     }
-    return false;
 }
 
-TBLHD tbl_ent(const unsigned char *ent)
+const TBLHD *search_tbl(const sfnt_font &f, uint32_t tag)
 {
-    return TBLHD{get_be32(ent), get_be32(ent + 4), get_be32(ent + 8), get_be32(ent + 12)};
+    for (const TBLHD &e : f.dir)
+        if (e.tag == tag)
+            return &e;
+    return nullptr;
 }
 
-bool tbl_read(FILE *fp, const TBLHD &t, uint64_t off, size_t n, unsigned char *dst)
+bool tbl_in_file(const sfnt_font &f, const TBLHD &t)
+{
+    const uint64_t pos = f.base + t.offset;
+    return pos <= f.in.size && t.length <= f.in.size - pos;
+}
+
+bool tbl_read(const sfnt_font &f, const TBLHD &t, uint64_t off, size_t n, unsigned char *dst)
 {
     if (off > t.length || n > t.length - off)
         return false;
-    uint64_t pos = static_cast<uint64_t>(top) + t.offset + off;
-    if (pos > ifsize || n > ifsize - pos)
-        return false;
-    return read_at(fp, pos, n, dst);
+    return inp_read(f.in, f.base + t.offset + off, n, dst);
 }
 
-bool tbl_in_file(const TBLHD &t)
+uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst)
 {
-    const uint64_t pos = static_cast<uint64_t>(top) + t.offset;
-    return pos <= ifsize && t.length <= ifsize - pos;
-}
-
-uint32_t load_tbl(FILE *fp, const unsigned char *ent, unsigned char *dst)
-{
-    TBLHD t = tbl_ent(ent);
-    if (!tbl_read(fp, t, 0, t.length, dst))
+    if (!tbl_read(f, t, 0, t.length, dst))
         broken_tbl(t.tag);
     return t.length;
 }
 
-rdr load_whole(FILE *fp, uint32_t tag, const char *missing_msg)
+unsigned char *tbl_room(tbl_store &s, size_t n)
 {
-    if (!search_tbl(fp, tag, hdbuf))
+    if (n <= tbl_store::fixed_len) {
+        if (!s.fixed)
+            s.fixed.reset(new unsigned char[tbl_store::fixed_len]);
+        return s.fixed.get();
+    }
+    if (s.big_len < n) {
+        s.big.reset(new unsigned char[n]);
+        s.big_len = n;
+    }
+    return s.big.get();
+}
+
+rdr load_whole(const sfnt_font &f, tbl_store &s, uint32_t tag, const char *missing_msg)
+{
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t)
         quit(missing_msg);
-    TBLHD t = tbl_ent(hdbuf);
-    if (!tbl_in_file(t))
-        broken_tbl(t.tag);
-    unsigned char *dst = tbl_room(t.length);
-    return rdr{dst, load_tbl(fp, hdbuf, dst)};
+    if (!tbl_in_file(f, *t))
+        broken_tbl(t->tag);
+    unsigned char *dst = tbl_room(s, t->length);
+    return rdr{dst, load_tbl(f, *t, dst)};
+}
+
+std::string tag_str(uint32_t tag)
+{
+    return {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
 }
 
 void broken_tbl(uint32_t tag)
 {
-    static char msg[32];
-    std::snprintf(msg, sizeof msg, "broken table[%c%c%c%c]", char(tag >> 24), char(tag >> 16),
-                  char(tag >> 8), char(tag));
-    quit(msg);
+    quit("broken table[" + tag_str(tag) + "]");
 }

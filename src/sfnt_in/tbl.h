@@ -1,10 +1,13 @@
-// The input font's table directory: finding a table by tag and reading it.
+// The input font's table directory, read once: finding a table by tag and
+// reading it.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <vector>
+#include "sfnt_in/inp.h"
 #include "sfnt_in/rdr.h"
 
-// One table directory entry. Big-endian in files; host order in tbldir.
+// One table directory entry. Big-endian in files; host order in memory.
 struct TBLHD {
     uint32_t tag;
     uint32_t checkSum;
@@ -18,28 +21,53 @@ constexpr uint32_t tag4(const char (&s)[5])
            uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
 }
 
-// Finds the first directory entry of tag; on success its 16 bytes are in buf
-// exactly as read. An entry that could not be read whole never matches.
-bool search_tbl(FILE *fp, uint32_t tag, unsigned char *buf);
+// The font a run reads: where its directory lies in the input and the
+// entries of that directory.
+struct sfnt_font {
+    inp_file in;
+    uint64_t top = 0;    // file offset of the sfnt's version word
+    uint64_t base = 0;   // file offset its table offsets count from
+    // The entries the file holds whole, in directory order; reading stops at
+    // the first entry cut short by the end of the file.
+    std::vector<TBLHD> dir;
+};
 
-// The host-order form of an entry that search_tbl left in a buffer.
-TBLHD tbl_ent(const unsigned char *ent);
+// Reads the directory at f.top into f.dir.
+void read_dir(sfnt_font &f);
+
+// The first entry of tag, or null.
+const TBLHD *search_tbl(const sfnt_font &f, uint32_t tag);
 
 // The input file holds table t whole. Checked before storage is reserved
 // for a table, since its length comes from the font.
-bool tbl_in_file(const TBLHD &t);
+bool tbl_in_file(const sfnt_font &f, const TBLHD &t);
 
 // Reads n bytes at offset off of table t into dst. False when the range lies
 // outside the table or the input file does not hold it whole.
-bool tbl_read(FILE *fp, const TBLHD &t, uint64_t off, size_t n, unsigned char *dst);
+bool tbl_read(const sfnt_font &f, const TBLHD &t, uint64_t off, size_t n, unsigned char *dst);
 
-// Reads the whole table of ent into dst, which must hold its length; a table
+// Reads the whole table t into dst, which must hold its length; a table
 // that the file cuts short ends the run with "broken table[tag]".
-uint32_t load_tbl(FILE *fp, const unsigned char *ent, unsigned char *dst);
+uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst);
 
-// Looks tag up and loads it into storage that fits it (tblbuf when it is
-// large enough); a missing table ends the run with missing_msg.
-rdr load_whole(FILE *fp, uint32_t tag, const char *missing_msg);
+// Storage for loaded tables: a fixed buffer for the usual sizes, and room
+// grown for a larger one (never cleared: every load writes what it reads).
+struct tbl_store {
+    static constexpr size_t fixed_len = 4194304;
+    std::unique_ptr<unsigned char[]> fixed;
+    std::unique_ptr<unsigned char[]> big;
+    size_t big_len = 0;
+};
+
+// Room for n bytes of loaded tables.
+unsigned char *tbl_room(tbl_store &s, size_t n);
+
+// Looks tag up and loads it into s; a missing table ends the run with
+// missing_msg.
+rdr load_whole(const sfnt_font &f, tbl_store &s, uint32_t tag, const char *missing_msg);
 
 // Ends the run with "broken table[xxxx]", xxxx the input tag.
 [[noreturn]] void broken_tbl(uint32_t tag);
+
+// The four letters of a tag.
+std::string tag_str(uint32_t tag);

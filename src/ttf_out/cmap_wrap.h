@@ -2,5 +2,6 @@
 // unchanged under a single (3,1) encoding record.
 #pragma once
 #include "sfnt_in/tbl.h"
+#include "ttf_out/emit.h"
 
-void wrap_cmap(TBLHD *e);
+void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e);

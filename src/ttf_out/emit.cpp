@@ -1,17 +1,17 @@
 #include "ttf_out/emit.h"
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include "base/quit.h"
 #include "platform/byteord.h"
-#include "run/io.h"
-#include "run/run.h"
-#include "run/state.h"
+#include "sfnt_in/face_info.h"
 #include "ttf_out/cmap_wrap.h"
+#include "ttf_out/hmetrics.h"
 #include "ttf_out/os2.h"
 
 // The sum runs over every byte of the output: where the processor has vector
 // byte swaps, a clone of it that uses them is chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (Not under ThreadSanitizer, whose runtime is not up when the choice is made.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 uint32_t sumB32(const unsigned char *p, size_t len)
@@ -30,13 +30,13 @@ uint32_t sumB32(const unsigned char *p, size_t len)
 
 // Enters a table placed at wpos. The directory states the table's own
 // length; the file and wpos advance by the padded length.
-static void place_tbl(TBLHD *e, uint32_t sum, uint32_t len)
+static void place_tbl(ttf_out &o, TBLHD *e, uint32_t sum, uint32_t len)
 {
     e->checkSum = sum;
-    e->offset = static_cast<uint32_t>(wpos);
+    e->offset = static_cast<uint32_t>(o.wpos);
     e->length = len;
-    wpos += pad4(len);
-    if (wpos > UINT32_MAX)
+    o.wpos += pad4(len);
+    if (o.wpos > UINT32_MAX)
         quit("out-file(ttf) too large");
 }
 
@@ -47,99 +47,120 @@ static uint32_t pad_zero(unsigned char *buf, uint64_t len)
     return static_cast<uint32_t>(p);
 }
 
-unsigned long set_tbl(TBLHD *e, unsigned char *buf, unsigned long len)
+unsigned long set_tbl(ttf_out &o, TBLHD *e, unsigned char *buf, unsigned long len)
 {
     uint32_t p = pad_zero(buf, len);
-    place_tbl(e, sumB32(buf, p), static_cast<uint32_t>(len));
+    place_tbl(o, e, sumB32(buf, p), static_cast<uint32_t>(len));
     return p;
 }
 
-void ttf_write(const void *p, size_t n)
+void ttf_write(ttf_out &o, const void *p, size_t n)
 {
-    if (!of_write(out, p, n))
+    if (!of_write(o.out, p, n))
         quit(ttf_write_err);
 }
 
-// Piece size of a table copy: whole words, small enough to stay in the
-// cache between the read, the sum and the write.
-constexpr size_t copy_piece = 256 * 1024;
-static_assert(copy_piece % 4 == 0 && copy_piece <= TBLBUF_SIZE);
-
-// Copies the table whose entry search_tbl left in hdbuf. It goes through
-// tblbuf in pieces of whole words, so a table of any size takes the same
-// fixed memory and gets the checksum one large buffer would give.
-static void copy_tbl(TBLHD *e, bool clear_adj)
+// Copies table t straight into the output's window, a piece at a time up to
+// the window's end, so a table of any size takes the same fixed memory and
+// gets the checksum one large buffer would give. Every piece starts on a
+// word, since every table does and the window is whole words.
+static void copy_tbl(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t, bool clear_adj)
 {
-    const TBLHD t = tbl_ent(hdbuf);
+    constexpr uint64_t adj_at = 8, adj_len = 4;
     if (clear_adj && t.length < 12)
         broken_tbl(t.tag);   // no room for checkSumAdjustment
     uint32_t sum = 0;
     for (uint64_t done = 0; done < t.length;) {
-        size_t n = static_cast<size_t>(std::min<uint64_t>(t.length - done, copy_piece));
-        if (!tbl_read(ifp, t, done, n, tblbuf))
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(t.length - done, of_space(o.out)));
+        unsigned char *w = of_room(o.out);
+        if (!tbl_read(f, t, done, n, w))
             broken_tbl(t.tag);
-        if (clear_adj && done == 0)
-            std::memset(tblbuf + 8, 0, 4);
-        uint32_t p = pad_zero(tblbuf, n);
-        sum += sumB32(tblbuf, p);
-        ttf_write(tblbuf, p);
+        if (clear_adj && done < adj_at + adj_len && done + n > adj_at) {
+            // The adjustment may straddle two pieces.
+            const uint64_t a = std::max(done, adj_at), b = std::min(done + n, adj_at + adj_len);
+            std::memset(w + (a - done), 0, b - a);
+        }
+        const uint32_t p = pad_zero(w, n);
+        sum += sumB32(w, p);
+        if (!of_add(o.out, p))
+            quit(ttf_write_err);
         done += n;
     }
-    place_tbl(e, sum, t.length);
+    place_tbl(o, e, sum, t.length);
 }
 
-static void find_or_quit(uint32_t tag, const char *msg)
+static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, const std::string &msg)
 {
-    if (!search_tbl(ifp, tag, hdbuf))
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t)
         quit(msg);
+    return *t;
 }
 
-void emit_ttf()
+// A version 0.5 maxp is its first 6 bytes, whatever padding follows them.
+static void copy_maxp(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t)
 {
-    std::printf("open for output(ttf)\n");
-    outpath = ofn + ".ttf";
-    if (!of_open(out, outpath))
+    constexpr uint32_t v05 = 0x00005000, v05_len = 6;
+    unsigned char h[4];
+    if (t.length > v05_len && tbl_read(f, t, 0, 4, h) && get_be32(h) == v05) {
+        TBLHD cut = t;
+        cut.length = v05_len;
+        copy_tbl(f, o, e, cut, false);
+        return;
+    }
+    copy_tbl(f, o, e, t, false);
+}
+
+void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log)
+{
+    lprintf(log, "open for output(ttf)\n");
+    if (p.tbldir.size() > 0xFFFF)
+        quit("out-file(ttf) too large");
+    if (!of_open(out, ofn + ".ttf"))
         quit("cannot open out-file(ttf)");
-    wpos = 12 + 16 * uint64_t(ntbl);
-    if (!of_seek(out, wpos))
+    ttf_out o{out, 12 + 16 * uint64_t(p.tbldir.size())};
+    if (!of_skip(out, o.wpos))
         quit(ttf_write_err);
 
-    for (int i = 0; i < ntbl; i++) {
-        TBLHD *e = &tbldir[i];
-        const uint32_t tag = e->tag;
+    // A bitmap-only face names every table it lacks.
+    auto missing = [&p](uint32_t tag, const char *plain) {
+        return p.bitmap_only ? "not found table[" + tag_str(tag) + "]" : std::string(plain);
+    };
+    for (size_t i = 0; i < p.tbldir.size(); i++) {
+        TBLHD *e = &p.tbldir[i];
+        const uint32_t tag = e->tag, src = p.src[i];
         if (tag == tag4("OS/2")) {
-            std::printf("OS/2\n");
-            if (search_tbl(ifp, tag, hdbuf)) {
-                copy_tbl(e, false);
+            lprintf(log, "OS/2\n");
+            if (const TBLHD *t = search_tbl(f, tag)) {
+                copy_tbl(f, o, e, *t, false);
             } else {
-                make_os2(hdbuf);
-                ttf_write(hdbuf, set_tbl(e, hdbuf, os2_len));
+                unsigned char os2[pad4(os2_len)];
+                make_os2(os2);
+                ttf_write(o, os2, set_tbl(o, e, os2, os2_len));
             }
         } else if (tag == tag4("cmap")) {
-            std::printf("cmap\n");
-            wrap_cmap(e);
+            lprintf(log, "cmap\n");
+            wrap_cmap(f, o, e);
         } else if (tag == tag4("head")) {
-            std::printf("head\n");
-            find_or_quit(tag, "not found table[head]");
-            copy_tbl(e, true);
+            lprintf(log, "head\n");
+            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), true);
         } else if (tag == tag4("name")) {
-            std::printf("name\n");
-            find_or_quit(tag, "not found table[name]");
-            copy_tbl(e, false);
-        } else if (tag == tag4("EBDT")) {
-            std::printf("EBDT\n");
-            find_or_quit(tag4("bdat"), "not found table[bdat]");
-            copy_tbl(e, false);
-        } else if (tag == tag4("EBLC")) {
-            std::printf("EBLC\n");
-            find_or_quit(tag4("bloc"), "not found table[bloc]");
-            copy_tbl(e, false);
+            lprintf(log, "name\n");
+            copy_tbl(f, o, e, find_or_quit(f, tag, "not found table[name]"), false);
+        } else if (tag == tag4("EBDT") || tag == tag4("EBLC")) {
+            lprintf(log, "%s\n", tag_str(tag).c_str());
+            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), false);
+        } else if (p.bitmap_only && (tag == tag4("hhea") || tag == tag4("hmtx")) &&
+                   !search_tbl(f, tag)) {
+            lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
+            make_hmetrics(f, o, e);
         } else {
-            std::printf("copytbl[%c%c%c%c]\n", char(tag >> 24), char(tag >> 16), char(tag >> 8),
-                        char(tag));
-            find_or_quit(tag, "not found table");
-            copy_tbl(e, false);
+            lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
+            const TBLHD &t = find_or_quit(f, src, missing(tag, "not found table"));
+            if (tag == tag4("maxp") && p.bitmap_only)
+                copy_maxp(f, o, e, t);
+            else
+                copy_tbl(f, o, e, t, false);
         }
     }
-    close_inp();
 }

@@ -2,7 +2,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include "base/log.h"
+#include "platform/outfile.h"
 #include "sfnt_in/tbl.h"
+#include "ttf_out/plan.h"
 
 inline constexpr const char ttf_write_err[] = "cannot write out-file(ttf)";
 
@@ -14,14 +18,20 @@ constexpr uint64_t pad4(uint64_t n)
     return (n + 3) & ~uint64_t(3);
 }
 
+// The TrueType output being written: the file and its next table offset.
+struct ttf_out {
+    ofile &out;
+    uint64_t wpos = 0;
+};
+
 // Pads the table in buf with zero bytes to a multiple of 4 (buf must have
-// room for them), enters its checksum, offset and own length in e, advances
-// wpos and returns the padded length.
-unsigned long set_tbl(TBLHD *e, unsigned char *buf, unsigned long len);
+// room for them), enters its checksum, offset at o.wpos and own length in
+// e, advances wpos and returns the padded length.
+unsigned long set_tbl(ttf_out &o, TBLHD *e, unsigned char *buf, unsigned long len);
 
 // Writes to the TrueType output or ends the run with ttf_write_err.
-void ttf_write(const void *p, size_t n);
+void ttf_write(ttf_out &o, const void *p, size_t n);
 
-// Opens outputname.ttf and writes every planned table behind the gap kept
-// for the directory; closes the input.
-void emit_ttf();
+// Opens ofn.ttf and writes every planned table behind the gap kept for the
+// directory.
+void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log);

@@ -1,36 +1,86 @@
 #include "ttf_out/plan.h"
-#include "run/state.h"
+#include <algorithm>
+#include "sfnt_in/face_info.h"
 
-static void add(uint32_t tag)
+namespace {
+bool is_bitmap(uint32_t t)
 {
-    tbldir[ntbl++] = TBLHD{tag, 0, 0, 0};
+    return t == tag4("bdat") || t == tag4("bloc") || t == tag4("EBDT") || t == tag4("EBLC") ||
+           t == tag4("bhed");
+}
 }
 
-static bool has(const char (&tag)[5])
+void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
 {
-    return search_tbl(ifp, tag4(tag), hdbuf);
-}
+    p = tbl_plan{};
+    auto has = [&f](uint32_t tag) { return search_tbl(f, tag) != nullptr; };
+    auto add = [&p](uint32_t tag, uint32_t src) {
+        p.tbldir.push_back(TBLHD{tag, 0, 0, 0});
+        p.src.push_back(src);
+    };
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    p.bitmap_only = has(tag4("bhed")) && !has(tag4("head"));
 
-// The fixed order of the steps is the ascending tag order that an sfnt
-// directory requires; nothing is sorted.
-void plan_tbl()
-{
-    ntbl = 0;
-    if (!bef) {
-        if (has("bdat"))
-            add(tag4("EBDT"));
-        if (has("bloc"))
-            add(tag4("EBLC"));
+    // The steps below are in ascending tag order, which the directory needs.
+    if (!be) {
+        if (has(dat))
+            add(tag4("EBDT"), dat);
+        if (has(loc))
+            add(tag4("EBLC"), loc);
     }
-    add(tag4("OS/2"));
-    add(tag4("cmap"));
-    if (has("gasp"))
-        add(tag4("gasp"));
-    for (uint32_t t : {tag4("glyf"), tag4("head"), tag4("hhea"), tag4("hmtx"), tag4("loca"),
-                       tag4("maxp"), tag4("name"), tag4("post")})
-        add(t);
-    if (has("vhea"))
-        add(tag4("vhea"));
-    if (has("vmtx"))
-        add(tag4("vmtx"));
+    add(tag4("OS/2"), tag4("OS/2"));
+    add(tag4("cmap"), tag4("cmap"));
+    if (has(tag4("gasp")))
+        add(tag4("gasp"), tag4("gasp"));
+    if (!p.bitmap_only)
+        add(tag4("glyf"), tag4("glyf"));
+    add(tag4("head"), p.bitmap_only ? tag4("bhed") : tag4("head"));
+    add(tag4("hhea"), tag4("hhea"));
+    add(tag4("hmtx"), tag4("hmtx"));
+    if (!p.bitmap_only)
+        add(tag4("loca"), tag4("loca"));
+    for (uint32_t t : {tag4("maxp"), tag4("name"), tag4("post")})
+        add(t, t);
+    if (has(tag4("vhea")))
+        add(tag4("vhea"), tag4("vhea"));
+    if (has(tag4("vmtx")))
+        add(tag4("vmtx"), tag4("vmtx"));
+    if (!all)
+        return;
+
+    // Every other table of the face, under its own tag, unless that tag is
+    // taken or the table cannot stay true in the new file. A tag the
+    // directory repeats is decided once.
+    std::vector<uint32_t> seen(p.src);
+    for (const TBLHD &e : f.dir) {
+        const uint32_t t = e.tag;
+        if (std::find(seen.begin(), seen.end(), t) != seen.end())
+            continue;
+        seen.push_back(t);
+        const std::string tag = tag_str(t);
+        const auto taken = std::find_if(p.tbldir.begin(), p.tbldir.end(),
+                                        [t](const TBLHD &o) { return o.tag == t; });
+        if (is_bitmap(t) && be)
+            continue;   // the bitmaps go to the bmf files
+        if (t == tag4("DSIG"))
+            lprintf(log, "left out table[DSIG]: the changed tables break its signature\n");
+        else if (taken != p.tbldir.end())
+            lprintf(log, "left out table[%s]: %s is carried as %s\n", tag.c_str(),
+                    tag_str(p.src[size_t(taken - p.tbldir.begin())]).c_str(), tag.c_str());
+        else
+            add(t, t);
+    }
+    std::vector<size_t> ord(p.tbldir.size());
+    for (size_t i = 0; i < ord.size(); i++)
+        ord[i] = i;
+    std::stable_sort(ord.begin(), ord.end(),
+                     [&p](size_t a, size_t b) { return p.tbldir[a].tag < p.tbldir[b].tag; });
+    tbl_plan q;
+    q.bitmap_only = p.bitmap_only;
+    for (size_t i : ord) {
+        q.tbldir.push_back(p.tbldir[i]);
+        q.src.push_back(p.src[i]);
+    }
+    p = q;
 }

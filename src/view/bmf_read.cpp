@@ -1,5 +1,5 @@
 #include "view/bmf_read.h"
-#include "bmf_out/bmf.h"
+#include "bmf_out/bmf_layout.h"
 #include "bmf_out/bmp2bmf.h"
 #include <algorithm>
 #include <cerrno>

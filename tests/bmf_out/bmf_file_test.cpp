@@ -51,14 +51,23 @@ namespace {
 // Writes one strike file in process with the given names and slot count.
 struct writer {
     scratch s;
-    writer(const char *fam, const char *sty, const char *copy, uint32_t slots)
+    bmf_names nm;
+    uint32_t slots;
+    std::string ofn;
+    bmf_file b;
+    writer(const char *fam, const char *sty, const char *copy, uint32_t n) : slots(n)
     {
-        reset_run();
-        std::strcpy(family, fam);
-        std::strcpy(style, sty);
-        std::strcpy(copyright, copy);
-        hashsize = slots;
+        std::strcpy(nm.family, fam);
+        std::strcpy(nm.style, sty);
+        std::strcpy(nm.copyright, copy);
         ofn = s / "w";
+    }
+    void open(uint8_t ppem, logbuf &log) { open_bmf(b, nm, slots, ppem, ofn, log); }
+    void close(logbuf &log)
+    {
+        std::string tmp;
+        close_bmf(b, nm, tmp);
+        commit_bmf(tmp, b.out.path, log);
     }
     bytes file(uint8_t ppem) { return read_file(s / ("w_" + std::to_string(ppem))); }
 };
@@ -70,15 +79,15 @@ uint16_t slot_code(const bytes &f, uint32_t H, uint32_t s) { return at16(f, H + 
 TEST(bmf_file, header_names_and_probing)
 {
     writer w("Abc", "Bold", "", 4);
-    inproc_res r = inproc([] {
-        open_bmf(12);
+    inproc_res r = inproc([&](logbuf &log) {
+        w.open(12, log);
         // With mask 3 the hash is (code / 4) & 3: 12 and 28 both want slot 3,
         // and 28 wraps round to slot 0.
         for (unsigned short c : {12, 28}) {
-            ASSERT_TRUE(put_slot(c));
-            add_rec(bmp2bmf(rdr{}, 0, 0, 0, 0, 1, 1, rec_room()));
+            ASSERT_TRUE(put_slot(w.b, c, log));
+            add_rec(w.b, bmp2bmf(rdr{}, 0, 0, 0, 0, 1, 1, rec_room(w.b)));
         }
-        close_bmf();
+        w.close(log);
     });
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(r.out, "open for output(bmf-12pt)\nset MIME\n");
@@ -103,12 +112,12 @@ TEST(bmf_file, header_names_and_probing)
 TEST(bmf_file, a_full_hash_table_drops_the_entry_with_a_warning)
 {
     writer w("", "", "(c)", 1);
-    inproc_res r = inproc([] {
-        open_bmf(9);
-        EXPECT_TRUE(put_slot(0x41));
-        add_rec(bmp2bmf(rdr{}, 0, 0, 0, 0, 1, 1, rec_room()));
-        EXPECT_FALSE(put_slot(0x41));
-        close_bmf();
+    inproc_res r = inproc([&](logbuf &log) {
+        w.open(9, log);
+        EXPECT_TRUE(put_slot(w.b, 0x41, log));
+        add_rec(w.b, bmp2bmf(rdr{}, 0, 0, 0, 0, 1, 1, rec_room(w.b)));
+        EXPECT_FALSE(put_slot(w.b, 0x41, log));
+        w.close(log);
     });
     EXPECT_EQ(r.out, "open for output(bmf-9pt)\n"
                      "broken bitmap data: hash table full, code 0041 dropped\nset MIME\n");
@@ -117,17 +126,17 @@ TEST(bmf_file, a_full_hash_table_drops_the_entry_with_a_warning)
 
 TEST(bmf_file, a_strike_larger_than_the_build_buffer)
 {
-    // 200 records of the largest size: over 6 MB of glyph area, the same
-    // bytes a buffer without limit would hold.
+    // 200 records of the largest size: over 6 MB of glyph area across many
+    // output windows, the same bytes a buffer without limit would hold.
     writer w("F", "S", "end", 65536);
     const bytes ink(img_bytes(255, 255), 0xFF);
-    inproc_res r = inproc([&] {
-        open_bmf(200);
+    inproc_res r = inproc([&](logbuf &log) {
+        w.open(200, log);
         for (unsigned short c = 1; c <= 200; c++) {
-            ASSERT_TRUE(put_slot(c));
-            add_rec(bmp2bmf(rdr{ink.data(), ink.size()}, 255, 255, 0, 0, 0, 0, rec_room()));
+            ASSERT_TRUE(put_slot(w.b, c, log));
+            add_rec(w.b, bmp2bmf(rdr{ink.data(), ink.size()}, 255, 255, 0, 0, 0, 0, rec_room(w.b)));
         }
-        close_bmf();
+        w.close(log);
     });
     ASSERT_FALSE(r.ended);
     bytes f = w.file(200);

@@ -4,10 +4,11 @@
 
 namespace {
 // Runs make_gmap on a font whose cmap is the given table.
-inproc_res gmap_of(const bytes &cmap)
+inproc_res gmap_of(const bytes &cmap, char_map &m)
 {
-    set_input(make_sfnt({{"cmap", cmap}}));
-    return inproc([] { make_gmap(); });
+    test_input in(make_sfnt({{"cmap", cmap}}));
+    tbl_store s;
+    return inproc([&](logbuf &) { make_gmap(in.font, s, m); });
 }
 
 bytes sub03(const std::vector<seg> &segs, const std::vector<uint16_t> &ids = {})
@@ -55,12 +56,13 @@ TEST(make_gmap, segment_walk)
          sub03({{0, 0xFFFE, 1, 0}, {0, 0xFFFE, 2, 0}, fin}), {{0, 2}, {0xFFFE, 0}}, 0xFFFF},
     };
     for (const auto &c : cases) {
-        inproc_res r = gmap_of(c.cmap);
+        char_map m;
+        inproc_res r = gmap_of(c.cmap, m);
         EXPECT_FALSE(r.ended) << c.what << ": " << r.out;
         EXPECT_EQ(r.out, "") << c.what;
         for (auto [code, glyph] : c.map)
-            EXPECT_EQ(gmap[code], glyph) << c.what << " code " << code;
-        EXPECT_EQ(mapcnt, c.cnt) << c.what;
+            EXPECT_EQ(m.gmap[code], glyph) << c.what << " code " << code;
+        EXPECT_EQ(m.mapcnt, c.cnt) << c.what;
     }
 }
 
@@ -76,13 +78,15 @@ TEST(make_gmap, refused_tables)
         bytes cmap;
         std::string out;
     } cases[] = {
-        {"only (3,1)", cmap_tbl({{3, 1, cmap4({fin})}}), "error : not support cmap format\n"},
+        {"no Unicode record", cmap_tbl({{1, 0, cmap4({fin})}, {3, 0, cmap4({fin})}}),
+         "error : not support cmap format\n"},
         {"length field 0", zero_len, "error : not support cmap format\n"},
         {"segment arrays past the table", arrays_past, "error : broken table[cmap]\n"},
         {"record list past the table", bytes{0, 0, 0, 9, 0, 0}, "error : broken table[cmap]\n"},
     };
     for (const auto &c : cases) {
-        inproc_res r = gmap_of(c.cmap);
+        char_map m;
+        inproc_res r = gmap_of(c.cmap, m);
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
     }

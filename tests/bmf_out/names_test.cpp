@@ -3,10 +3,11 @@
 #include "support/inproc.h"
 
 namespace {
-inproc_res names_of(const bytes &name)
+inproc_res names_of(const bytes &name, bmf_names &nm)
 {
-    set_input(make_sfnt({{"name", name}}));
-    return inproc([] { get_names(); });
+    test_input in(make_sfnt({{"name", name}}));
+    tbl_store s;
+    return inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
 }
 
 // "グリフ" (glyph) in Shift-JIS and UTF-8.
@@ -43,12 +44,70 @@ TEST(get_names, macintosh_records)
          "", std::string(255, 'x'), "", ""},
     };
     for (const auto &c : cases) {
-        inproc_res r = names_of(c.name);
+        bmf_names nm;
+        inproc_res r = names_of(c.name, nm);
         EXPECT_FALSE(r.ended) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(copyright, c.copy) << c.what;
-        EXPECT_EQ(family, c.fam) << c.what;
-        EXPECT_EQ(style, c.sty) << c.what;
+        EXPECT_EQ(nm.copyright, c.copy) << c.what;
+        EXPECT_EQ(nm.family, c.fam) << c.what;
+        EXPECT_EQ(nm.style, c.sty) << c.what;
+    }
+}
+
+namespace {
+// UTF-16BE of text given as code points.
+std::string u16(const std::vector<uint16_t> &cps)
+{
+    std::string s;
+    for (uint16_t c : cps) {
+        s.push_back(char(c >> 8));
+        s.push_back(char(c & 0xFF));
+    }
+    return s;
+}
+}
+
+TEST(get_names, windows_records_where_a_name_has_no_macintosh_one)
+{
+    const std::string cafe = u16({'C', 'a', 'f', 0xE9});   // "Café"
+    struct {
+        const char *what;
+        bytes name;
+        std::string copy, fam, sty;
+    } cases[] = {
+        {"Windows English names only",
+         name_tbl({{3, 1, 0x409, 0, u16({'(', 'c', ')'})}, {3, 1, 0x409, 1, cafe},
+                   {3, 1, 0x409, 2, u16({'B', 'o', 'l', 'd'})}}),
+         "(c)", "Caf\xC3\xA9", "Bold"},
+        {"a Macintosh record wins, name by name",
+         name_tbl({{1, 0, 0, 1, "Mac"}, {3, 1, 0x409, 1, cafe}, {3, 1, 0x409, 2, u16({'S'})}}),
+         "", "Mac", "S"},
+        {"a Japanese Macintosh record counts as one",
+         name_tbl({{1, 1, 11, 1, sjis_glyph}, {3, 1, 0x409, 1, cafe}}), "", utf8_glyph, ""},
+        {"other Windows languages and encodings are passed over",
+         name_tbl({{3, 1, 0x411, 1, cafe}, {3, 10, 0x409, 1, cafe}, {3, 1, 0x409, 1, u16({'E'})},
+                   {3, 1, 0x409, 1, u16({'F'})}}),
+         "", "E", ""},
+        {"a zero character ends the string", name_tbl({{3, 1, 0x409, 1, u16({'A', 0, 'B'})}}),
+         "", "A", ""},
+        // 200 two-byte characters: cut before the one that would cross 255.
+        {"cut to 255 bytes between characters",
+         name_tbl({{3, 1, 0x409, 1, u16(std::vector<uint16_t>(200, 0xE9))}}), "",
+         [] {
+             std::string e;
+             for (int i = 0; i < 127; i++)
+                 e += "\xC3\xA9";
+             return e;
+         }(),
+         ""},
+    };
+    for (const auto &c : cases) {
+        bmf_names nm;
+        inproc_res r = names_of(c.name, nm);
+        EXPECT_FALSE(r.ended) << c.what;
+        EXPECT_EQ(nm.copyright, c.copy) << c.what;
+        EXPECT_EQ(nm.family, c.fam) << c.what;
+        EXPECT_EQ(nm.style, c.sty) << c.what;
     }
 }
 
@@ -59,19 +118,22 @@ TEST(get_names, nothing_beyond_the_table_is_read)
     bytes n = name_tbl({{1, 0, 0, 1, "Fam"}, {1, 0, 0, 2, "Style"}});
     n[6 + 12 + 8 + 1] = 200;   // style's length
     n[3] = 40;                 // count
-    inproc_res r = names_of(n);
+    bmf_names nm;
+    inproc_res r = names_of(n, nm);
     EXPECT_FALSE(r.ended);
-    EXPECT_STREQ(family, "Fam");
-    EXPECT_STREQ(style, "Style");
+    EXPECT_STREQ(nm.family, "Fam");
+    EXPECT_STREQ(nm.style, "Style");
 
-    r = names_of(bytes{0, 0, 0});   // too short for its header
+    r = names_of(bytes{0, 0, 0}, nm);   // too short for its header
     EXPECT_FALSE(r.ended);
-    EXPECT_STREQ(family, "");
+    EXPECT_STREQ(nm.family, "");
 }
 
 TEST(get_names, missing_table)
 {
-    set_input(make_sfnt({{"cmap", {}}}));
-    inproc_res r = inproc([] { get_names(); });
+    test_input in(make_sfnt({{"cmap", {}}}));
+    tbl_store s;
+    bmf_names nm;
+    inproc_res r = inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
     EXPECT_EQ(r.out, "error : not found table[name]\n");
 }

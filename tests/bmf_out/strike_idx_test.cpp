@@ -23,15 +23,19 @@ std::vector<std::pair<uint32_t, uint32_t>> plain_walk(const std::vector<glyph_rn
 std::vector<std::pair<uint32_t, uint32_t>> idx_walk(const std::vector<glyph_rng> &r,
                                                     const std::vector<uint16_t> &map, uint64_t cap)
 {
+    code_list cl;
+    make_codes(map.data(), cl);
     strike_idx ix;
-    build_idx(ix, r, map.data(), cap);
+    build_idx(ix, r, cl, cap);
     std::vector<std::pair<uint32_t, uint32_t>> m;
-    for (uint32_t c = 0; c <= ix.last_code; c++)
-        for (uint32_t j = ix.off[map[c]]; map[c] && j < ix.off[map[c] + 1]; j++) {
-            m.push_back({c, ix.ent[j]});
+    for (size_t n = 0; n < ix.ncodes; n++) {
+        const uint32_t d = cl.dg[n];
+        for (uint32_t j = ix.off[d]; j < ix.off[d + 1]; j++) {
+            m.push_back({cl.code[n], ix.ent[j]});
             if (m.size() == cap)
                 return m;
         }
+    }
     return m;
 }
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
+#include "bmf_out/pix2bmf.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
@@ -125,12 +126,14 @@ TEST(strike_walk, codes_images_and_metrics)
 TEST(strike_walk, unsupported_formats_are_reported_per_code)
 {
     bytes bloc, bdat;
-    make_bitmaps({{10, {{3, 1, 3, 97, {}}}}, {11, {{2, 7, 3, 4, {}}, {1, 5, 5, 5, {}}}}}, bloc,
+    // Image formats 3 and 4 are no standard's; image format 5 finds its
+    // metrics in index formats 2 and 5 alone.
+    make_bitmaps({{10, {{1, 4, 3, 97, {}}}}, {11, {{4, 5, 3, 4, {}}, {1, 5, 5, 5, {}}}}}, bloc,
                  bdat);
     be_run run(font_with(cmap_run(0x20, 0x7E, 3), bloc, bdat));
     EXPECT_EQ(run.r.last(), "complete");
-    EXPECT_EQ(run.count("not supported bitmap format 03-01"), 95u);
-    EXPECT_EQ(run.count("not supported bitmap format 02-07"), 2u);
+    EXPECT_EQ(run.count("not supported bitmap format 01-04"), 95u);
+    EXPECT_EQ(run.count("not supported bitmap format 04-05"), 2u);
     EXPECT_EQ(run.count("not supported bitmap format 01-05"), 1u);
     EXPECT_TRUE(run.strike(10).recs.empty());
     EXPECT_EQ(run.strike(10).size, 38u + 3 + 8 * 128);   // family "Kit"
@@ -158,13 +161,21 @@ TEST(strike_walk, empty_strikes_and_deep_pixels)
             EXPECT_TRUE(run.strike(9).recs.empty()) << c.what;
         }
     }
-    // A strike of 2 bits per pixel is still read as one.
-    bytes b1, d1, b2, d2;
-    make_bitmaps({{9, {{2, 5, 3, 3, {g_a}}}, 1}}, b1, d1);
-    make_bitmaps({{9, {{2, 5, 3, 3, {g_a}}}, 2}}, b2, d2);
-    be_run r1(font_with(cmap_run(0x41, 0x41, 3), b1, d1));
+    // A strike of 2 bits per pixel: levels 3, 2, 1, 0 become 7, 5, 2, 0.
+    glyph_img grey;
+    grey.w = 4;
+    grey.h = 1;
+    grey.ha = 5;
+    grey.va = 9;
+    grey.bits = {0xE4};
+    bytes b2, d2;
+    make_bitmaps({{9, {{2, 5, 3, 3, {grey}}}, 2}}, b2, d2);
     be_run r2(font_with(cmap_run(0x41, 0x41, 3), b2, d2));
-    EXPECT_EQ(read_file(r1.s / "out_9"), read_file(r2.s / "out_9"));
+    const uint8_t lv[] = {7, 5, 2, 0};
+    bytes want(bmf_rec_max);
+    want.resize(size_t(pix2bmf(lv, 4, 1, 0, 0, 5, 9, want.data())));
+    std::multimap<uint16_t, bytes> recs{{0x41, want}};
+    EXPECT_EQ(r2.strike(9).recs, recs);
 }
 
 TEST(strike_walk, missing_bitmap_tables)

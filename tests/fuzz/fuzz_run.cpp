@@ -25,23 +25,6 @@ std::string inp;       // the input file inside it
 bool run_ttf = true, run_be = true;
 bool verbose = false;
 
-// The program prints with printf; in a campaign its lines go into this sink,
-// which keeps only the last complete line (what tells success from failure).
-std::string cur_line, last_line;
-
-ssize_t sink_write(void *, const char *buf, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        if (buf[i] == '\n') {
-            last_line.swap(cur_line);
-            cur_line.clear();
-        } else if (cur_line.size() < 512) {
-            cur_line.push_back(buf[i]);
-        }
-    }
-    return static_cast<ssize_t>(n);
-}
-
 [[noreturn]] void fail(const char *what, const std::string &detail)
 {
     std::fprintf(stderr, "gw_fuzz: invariant broken: %s %s\n", what, detail.c_str());
@@ -145,10 +128,15 @@ void one_run(bool be)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    cur_line.clear();
-    last_line.clear();
-    const int st = run_main(static_cast<int>(args.size()), argv.data());
-    std::fflush(stdout);
+    logbuf log{verbose ? stdout : nullptr, {}};
+    const int st = run_main(static_cast<int>(args.size()), argv.data(), log);
+    std::string last_line, cur_line = log.text;
+    if (!cur_line.empty() && cur_line.back() == '\n') {
+        cur_line.pop_back();
+        const size_t nl = cur_line.rfind('\n');
+        last_line = nl == std::string::npos ? cur_line : cur_line.substr(nl + 1);
+        cur_line.clear();
+    }
 
     const char *mode = be ? "(-be)" : "(ttf)";
     if (st != 0 && st != 1)
@@ -231,16 +219,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     inp = scratch + "/in";
     std::atexit(rm_scratch);
 
-    if (!verbose) {
-        static cookie_io_functions_t fns{nullptr, sink_write, nullptr, nullptr};
-        FILE *sink = fopencookie(nullptr, "w", fns);
-        if (!sink) {
-            std::perror("gw_fuzz: fopencookie");
-            std::exit(2);
-        }
-        std::fflush(stdout);
-        stdout = sink;
-    }
     return 0;
 }
 

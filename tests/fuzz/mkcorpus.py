@@ -257,6 +257,73 @@ def seeds():
     f = sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])]))
     s["at_256"] = in_file(f, prefix=b"MacBinary junk".ljust(256, b"\xAA"))
     s["at_8"] = in_file(f, prefix=b"tru\0junk")
+    s.update(container_seeds(f))
+    return s
+
+
+def crc16(data):
+    """CRC-16/XMODEM, as MacBinary II and BinHex keep it."""
+    crc = 0
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = (crc << 1 ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
+    return crc
+
+
+def res_fork(resources, dfont=False):
+    """A resource fork of (type, id, name or None, bytes), data at 256."""
+    data, doff = b"", []
+    for _, _, _, d in resources:
+        doff.append(len(data))
+        data += struct.pack(">I", len(d)) + d
+    types = []
+    for r in resources:
+        if r[0] not in types:
+            types.append(r[0])
+    tl, refs, names = struct.pack(">H", len(types) - 1), b"", b""
+    for t in types:
+        idx = [i for i, r in enumerate(resources) if r[0] == t]
+        tl += t + struct.pack(">HH", len(idx) - 1, 2 + 8 * len(types) + len(refs))
+        for i in idx:
+            _, rid, name, _ = resources[i]
+            noff = 0xFFFF
+            if name is not None:
+                noff = len(names)
+                names += bytes([len(name)]) + name
+            refs += struct.pack(">hHB", rid, noff, 0) + doff[i].to_bytes(3, "big") + bytes(4)
+    map_off = 256 + len(data)
+    hdr = struct.pack(">IIII", 256, map_off, len(data), 28 + len(tl) + len(refs) + len(names))
+    fmap = (bytes(16) if dfont else hdr) + struct.pack(">IHHHH", 0, 0, 0, 28,
+                                                       28 + len(tl) + len(refs))
+    return hdr + bytes(240) + data + fmap + tl + refs + names
+
+
+def container_seeds(f):
+    """The containers a Mac font arrives in, around the small font f."""
+    v1 = b"\0\1\0\0" + f[4:]
+    fond = struct.pack(">HHHHhhhH", 0x8000, 1, 0x20, 0xFF, 0, 0, 0, 0) + bytes(42)
+    fond += struct.pack(">HHHH", 0, 0, 0, 128)
+    fork = res_fork([(b"FOND", 1, b"Kit", fond), (b"sfnt", 128, b"Kit", f),
+                     (b"sfnt", 129, None, v1)])
+    s = {"fork": fork, "dfont": res_fork([(b"sfnt", 128, b"Kit", v1)], dfont=True)}
+    h = bytearray(128)
+    h[1] = 3
+    h[2:5] = b"Kit"
+    h[65:73] = b"FFILmovr"
+    struct.pack_into(">II", h, 83, 0, len(fork))
+    h[122] = h[123] = 129
+    struct.pack_into(">H", h, 124, crc16(bytes(h[:124])))
+    s["macbinary"] = bytes(h) + fork + bytes(-len(fork) % 128)
+    ad = struct.pack(">II", 0x00051607, 0x00020000) + bytes(16) + struct.pack(">H", 1)
+    ad += struct.pack(">III", 2, 38, len(fork))
+    s["appledouble"] = ad + fork
+    # Both faces share one directory, whose offsets count from the file's start.
+    face = bytearray(v1)
+    for i in range(struct.unpack_from(">H", face, 4)[0]):
+        o = 12 + 16 * i + 8
+        struct.pack_into(">I", face, o, struct.unpack_from(">I", face, o)[0] + 20)
+    s["ttc"] = b"ttcf" + struct.pack(">IIII", 0x00010000, 2, 20, 20) + bytes(face)
     return s
 
 

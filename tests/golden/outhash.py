@@ -105,7 +105,9 @@ def main():
     bad = 0
     for l in lines:
         key = " ".join(l.split(" ", 2)[:2])
-        if want.get(key) != l:
+        if key not in want:
+            print("not pinned yet: %s" % l)   # an input added since the file was written
+        elif want[key] != l:
             print("differs: %s\n   want: %s" % (l, want.get(key)))
             bad += 1
     print("%d runs, %d differ" % (len(lines), bad))

@@ -15,8 +15,8 @@ TEST(ofile, appears_under_its_name_only_when_committed)
     ofile f;
     ASSERT_TRUE(of_open(f, s / "out"));
     ASSERT_TRUE(of_write(f, "0123456789", 10));
-    ASSERT_TRUE(of_seek(f, 2));
-    ASSERT_TRUE(of_write(f, "ab", 2));
+    ASSERT_TRUE(of_flush(f));
+    ASSERT_TRUE(of_put(f, "ab", 2, 2));
     EXPECT_EQ(read_file(s / "out"), (bytes{'o', 'l', 'd'}));
     EXPECT_EQ(s.files().size(), 2u);   // the old file and the temporary one
     ASSERT_TRUE(of_commit(f));
@@ -35,6 +35,50 @@ TEST(ofile, appears_under_its_name_only_when_committed)
     EXPECT_EQ(read_file(s / "out").size(), 10u);
 
     EXPECT_FALSE(of_open(f, s / "no/dir/out"));
+}
+
+TEST(ofile, window_writes_give_the_bytes_of_a_plain_buffer)
+{
+    // Sequential writes, skips within and beyond the window, and records
+    // built in place across window ends: the file holds what one buffer
+    // written in order would hold.
+    struct step {
+        char op;       // 'w' write, 's' skip to, 'r' record built in place
+        size_t n;      // bytes, or the offset to skip to
+    };
+    const std::vector<std::vector<step>> cases = {
+        {{'w', 10}},
+        {{'s', 172}, {'w', of_win - 172}, {'w', 4}},
+        {{'w', 45}, {'s', 45 + 8 * 65536}, {'r', 30000}, {'r', of_slack}, {'w', 3}},
+        {{'w', 1}, {'s', 100}, {'s', 3 * of_win + 5}, {'w', 2 * of_win + 7}},
+        {{'r', of_win - 1}, {'r', of_slack}, {'r', 2}, {'r', of_slack}},
+    };
+    unsigned seed = 1;
+    for (size_t k = 0; k < cases.size(); k++) {
+        scratch s;
+        ofile f;
+        bytes want;
+        ASSERT_TRUE(of_open(f, s / "out"));
+        for (const step &st : cases[k]) {
+            if (st.op == 's') {
+                want.resize(st.n, 0);
+                ASSERT_TRUE(of_skip(f, st.n));
+                continue;
+            }
+            bytes b(st.n);
+            for (auto &x : b)
+                x = uint8_t(seed = seed * 1103515245 + 12345);
+            want.insert(want.end(), b.begin(), b.end());
+            if (st.op == 'w') {
+                ASSERT_TRUE(of_write(f, b.data(), b.size()));
+            } else {
+                std::copy(b.begin(), b.end(), of_room(f));
+                ASSERT_TRUE(of_add(f, b.size()));
+            }
+        }
+        ASSERT_TRUE(of_commit(f));
+        EXPECT_EQ(read_file(s / "out"), want) << "case " << k;
+    }
 }
 
 TEST(set_ftype, attaches_the_type)

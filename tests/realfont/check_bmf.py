@@ -20,7 +20,8 @@ from check_ttf import Fail, expect  # noqa: E402
 BMF_TYPE = b"application/x-vnd.Be-bitmap-font"
 MAGIC = 0x7C42653B
 FREE = 0xFFFFFFFF
-SUPPORTED = ((2, 5), (1, 7))
+# The pairs checked here; composites (8, 9) are checked on fixtures of their own.
+SUPPORTED = {(i, f) for i in (1, 3, 4) for f in (1, 2, 6, 7)} | {(2, 5), (5, 5)}
 REC_CONSTS = (1234567.0, 1234568.0)
 # One byte of 1-bit pixels to four bytes of 4-bit pixels, ink 7.
 NIBBLES = [bytes(((b >> s & 2) * 0x38 | (b >> s & 1) * 7) for s in (6, 4, 2, 0))
@@ -93,10 +94,31 @@ def rec_len(d, off):
     return 24 + (bottom - top + 1) * ((right - left + 2) // 2)
 
 
+class Big:
+    """bigGlyphMetrics made from smallGlyphMetrics of a horizontal strike:
+    the vertical advance is the strike's ppemY."""
+    def __init__(self, sm, ppem):
+        self.width, self.height = sm.width, sm.height
+        self.horiBearingX, self.horiBearingY = sm.BearingX, sm.BearingY
+        self.horiAdvance, self.vertAdvance = sm.Advance, ppem
+
+
+def bit_aligned(img, m, byte_rows):
+    """The image's rows packed one bit a pixel without row padding."""
+    if not byte_rows:
+        return img
+    w, h, rb = m.width, m.height, (m.width + 7) // 8
+    bits = "".join(format(int.from_bytes(img[y * rb:(y + 1) * rb], "big"), "0%db" % (8 * rb))[:w]
+                   for y in range(h))
+    bits += "0" * (-len(bits) % 8)
+    return int(bits, 2).to_bytes(len(bits) // 8, "big") if bits else b""
+
+
 def strike_images(font, strike, data):
-    """glyph -> (record, ...) for the supported images of one strike, and
-    the glyph ranges of the unsupported index subtables."""
+    """glyph -> (record, ...) for the images of one strike, and the glyph
+    ranges of the index subtables whose formats are not read."""
     recs, other = {}, []
+    ppem = strike.bitmapSizeTable.ppemY
     for ist in strike.indexSubTables:
         pair = (ist.indexFormat, ist.imageFormat)
         if pair not in SUPPORTED:
@@ -105,8 +127,14 @@ def strike_images(font, strike, data):
         for name in ist.names:
             g = font.getGlyphID(name)
             bm = data[name]
-            m = ist.metrics if pair == (2, 5) else bm.metrics
-            recs.setdefault(g, []).append(expected_record(bm.imageData, m))
+            if ist.imageFormat == 5:
+                m = ist.metrics
+            elif ist.imageFormat in (1, 2):
+                m = Big(bm.metrics, ppem)
+            else:
+                m = bm.metrics
+            img = bit_aligned(bm.imageData, m, ist.imageFormat in (1, 6))
+            recs.setdefault(g, []).append(expected_record(img, m))
     return recs, other
 
 

@@ -23,7 +23,11 @@ const std::vector<std::string> usage = {"error : glyphwain  ver.0.00",
 TEST(cli, usage_text_when_operands_are_missing)
 {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {}, {"in.mac"}, {"-be", "in.mac"}, {"-in.mac", "out"}}) {
+             {}, {"in.mac"}, {"-be", "in.mac"}, {"-in.mac", "out"},
+             // --jobs needs a positive number, in the same token.
+             {"--jobs", "in.mac", "out"}, {"--jobs=", "in.mac", "out"},
+             {"--jobs=0", "in.mac", "out"}, {"--jobs=-2", "in.mac", "out"},
+             {"--jobs=2x", "in.mac", "out"}, {"-be", "--jobs=", "in.mac", "out"}}) {
         scratch s;
         write_file(s / "in.mac", be_font());
         run_res r = run_gw(args, s.dir);
@@ -47,6 +51,9 @@ TEST(cli, options_and_operands)
         {"-BE is not -be", {"-BE", "in.mac", "out"}, {"in.mac", "out.ttf"}},
         {"a third operand is ignored", {"in.mac", "out", "more"}, {"in.mac", "out.ttf"}},
         {"options only ahead of the operands", {"in.mac", "-be", "out"}, {"-be.ttf", "in.mac"}},
+        {"--jobs=1", {"--jobs=1", "-be", "in.mac", "out"}, {"in.mac", "out.ttf", "out_8"}},
+        {"--jobs beyond the strikes and any sane count",
+         {"-be", "--jobs=99999999999999999999", "in.mac", "out"}, {"in.mac", "out.ttf", "out_8"}},
     };
     for (const auto &c : cases) {
         scratch s;

@@ -29,15 +29,16 @@ TEST(find_top, lowest_multiple_of_4_in_whole_blocks)
         {"a standard version word", with_marks(512, {0}, "\x00\x01\x00\x00"), -1},
     };
     for (const auto &c : cases) {
-        set_input(c.in, -1);
-        inproc_res r = inproc([] { find_top(ifp); });
+        test_input in(c.in);
+        uint64_t top = 0;
+        inproc_res r = inproc([&](logbuf &) { top = find_top(in.font.in); });
         if (c.top < 0) {
             EXPECT_TRUE(r.ended) << c.what;
             EXPECT_EQ(r.status, 1) << c.what;
             EXPECT_EQ(r.out, "error : file is not macttf\n") << c.what;
         } else {
             EXPECT_FALSE(r.ended) << c.what;
-            EXPECT_EQ(top, c.top) << c.what;
+            EXPECT_EQ(int64_t(top), c.top) << c.what;
             EXPECT_EQ(r.out, "") << c.what;
         }
     }

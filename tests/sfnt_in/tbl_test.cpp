@@ -31,16 +31,14 @@ TEST(search_tbl, finds_the_first_exact_match)
     } cases[] = {{"head", true, 200}, {"OS/2", true, 100}, {"os/2", false, 0},
                  {"cvt ", true, 400}, {"cvt", false, 0},   {"name", false, 0}};
     for (const auto &c : cases) {
-        set_input(f);
+        test_input in(f);
         uint32_t tag = uint32_t(uint8_t(c.tag[0])) << 24 | uint32_t(uint8_t(c.tag[1])) << 16 |
                        uint32_t(uint8_t(c.tag[2])) << 8 | uint8_t(c.tag[3]);
-        bool found = search_tbl(ifp, tag, hdbuf);
-        EXPECT_EQ(found, c.found) << c.tag;
-        if (found) {
-            EXPECT_EQ(tbl_ent(hdbuf).offset, c.off) << c.tag;
+        const TBLHD *e = search_tbl(in.font, tag);
+        EXPECT_EQ(e != nullptr, c.found) << c.tag;
+        if (e) {
+            EXPECT_EQ(e->offset, c.off) << c.tag;
         }
-        std::fclose(ifp);
-        ifp = nullptr;
     }
 }
 
@@ -51,16 +49,12 @@ TEST(search_tbl, never_matches_an_entry_cut_short_by_the_end_of_the_file)
     // a partial entry must not be taken for one.
     bytes f = dir_of({{"xxad", 12, 4}}, 2);
     add_str(f, "he");
-    set_input(f);
-    EXPECT_FALSE(search_tbl(ifp, tag4("head"), hdbuf));
-    EXPECT_TRUE(search_tbl(ifp, tag4("xxad"), hdbuf));
-    std::fclose(ifp);
-    ifp = nullptr;
+    test_input in(f);
+    EXPECT_FALSE(search_tbl(in.font, tag4("head")));
+    EXPECT_TRUE(search_tbl(in.font, tag4("xxad")));
 
-    set_input(dir_of({{"head", 12, 4}}, 0));   // numTables 0
-    EXPECT_FALSE(search_tbl(ifp, tag4("head"), hdbuf));
-    std::fclose(ifp);
-    ifp = nullptr;
+    test_input none(dir_of({{"head", 12, 4}}, 0));   // numTables 0
+    EXPECT_FALSE(search_tbl(none.font, tag4("head")));
 }
 
 TEST(load_tbl, reads_at_top_plus_offset_and_refuses_a_short_table)
@@ -83,11 +77,12 @@ TEST(load_tbl, reads_at_top_plus_offset_and_refuses_a_short_table)
         bytes d = dir_of({{"glyf", c.off, c.len}}, 1);
         f.insert(f.end(), d.begin(), d.end());
         f.insert(f.end(), body.begin(), body.end());
-        set_input(f, int64_t(c.lead));
-        ASSERT_TRUE(search_tbl(ifp, tag4("glyf"), hdbuf)) << c.what;
+        test_input in(f, c.lead);
+        const TBLHD *e = search_tbl(in.font, tag4("glyf"));
+        ASSERT_TRUE(e) << c.what;
         unsigned char dst[16] = {};
         uint32_t got = 0;
-        inproc_res r = inproc([&] { got = load_tbl(ifp, hdbuf, dst); });
+        inproc_res r = inproc([&](logbuf &) { got = load_tbl(in.font, *e, dst); });
         if (c.ok) {
             EXPECT_FALSE(r.ended) << c.what;
             EXPECT_EQ(got, c.len) << c.what;

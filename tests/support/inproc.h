@@ -1,45 +1,51 @@
 // Runs pieces of the converter in this process: the input as a temporary
-// stream, and quit caught with what was printed.
+// file, and the end of a run caught with the lines it printed.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include "run/run.h"
-#include "run/state.h"
+#include "sfnt_in/tbl.h"
 #include "support/font_kit.h"
 
-// Resets the run and makes b the open input, with the sfnt at sfnt_top.
-inline void set_input(const bytes &b, int64_t sfnt_top = 0)
-{
-    reset_run();
-    ifp = std::tmpfile();
-    if (!b.empty())
-        std::fwrite(b.data(), 1, b.size(), ifp);
-    std::rewind(ifp);
-    ifsize = b.size();
-    top = sfnt_top;
-}
+// b as the input file, with the sfnt at sfnt_top and its directory read.
+struct test_input {
+    FILE *fp = nullptr;
+    sfnt_font font;
+    explicit test_input(const bytes &b, uint64_t sfnt_top = 0)
+    {
+        fp = std::tmpfile();
+        if (!b.empty())
+            std::fwrite(b.data(), 1, b.size(), fp);
+        std::fflush(fp);
+        font.in = inp_file{fileno(fp), b.size()};
+        font.top = font.base = sfnt_top;
+        read_dir(font);
+    }
+    ~test_input() { std::fclose(fp); }
+    test_input(const test_input &) = delete;
+    test_input &operator=(const test_input &) = delete;
+};
 
 struct inproc_res {
     bool ended = false;   // quit was called
     int status = -1;
-    std::string out;      // what was printed
+    std::string out;      // the lines printed
 };
 
-inline inproc_res inproc(const std::function<void()> &f)
+// Runs f with a log that keeps its lines; a quit ends it with the line and
+// status a run would give.
+inline inproc_res inproc(const std::function<void(logbuf &)> &f)
 {
     inproc_res r;
-    testing::internal::CaptureStdout();
+    logbuf log;
     try {
-        f();
-    } catch (const run_end &e) {
+        f(log);
+    } catch (const quit_sig &q) {
         r.ended = true;
-        r.status = e.status;
+        r.status = end_run(q, log);
     }
-    std::fflush(stdout);
-    r.out = testing::internal::GetCapturedStdout();
-    if (ifp)
-        std::fclose(ifp);
-    ifp = nullptr;
+    r.out = log.text;
     return r;
 }

@@ -1,7 +1,6 @@
 // The pure pieces of the TrueType output: word sum, table placement, the
 // default OS/2 table and the directory header.
 #include <gtest/gtest.h>
-#include "run/state.h"
 #include "support/font_kit.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
@@ -34,19 +33,19 @@ TEST(set_tbl, pads_with_zeros_and_enters_own_length)
         unsigned long padded;
     } cases[] = {{0, 0}, {1, 4}, {54, 56}, {56, 56}, {86, 88}};
     for (const auto &c : cases) {
-        reset_run();
-        wpos = 172;
+        ofile f;
+        ttf_out o{f, 172};
         unsigned char buf[100];
         std::fill(buf, buf + sizeof buf, 0xAB);   // stale bytes of an earlier table
         TBLHD e{0x68656164, 0, 0, 0};
-        EXPECT_EQ(set_tbl(&e, buf, c.len), c.padded);
+        EXPECT_EQ(set_tbl(o, &e, buf, c.len), c.padded);
         for (unsigned long i = c.len; i < c.padded; i++)
             EXPECT_EQ(buf[i], 0) << "padding of " << c.len;
         EXPECT_EQ(e.tag, 0x68656164u);
         EXPECT_EQ(e.offset, 172u);
         EXPECT_EQ(e.length, c.len);
         EXPECT_EQ(e.checkSum, sumB32(buf, c.padded));
-        EXPECT_EQ(wpos, 172 + c.padded);
+        EXPECT_EQ(o.wpos, 172 + c.padded);
     }
 }
 
@@ -61,9 +60,10 @@ TEST(make_os2, is_the_fixed_86_bytes_with_its_checksum)
     unsigned char buf[256];
     std::fill(buf, buf + sizeof buf, 0x5A);   // whatever a lookup left there
     make_os2(buf);
-    reset_run();
+    ofile f;
+    ttf_out o{f, 0};
     TBLHD e{};
-    EXPECT_EQ(set_tbl(&e, buf, os2_len), 88u);
+    EXPECT_EQ(set_tbl(o, &e, buf, os2_len), 88u);
     EXPECT_EQ(bytes(buf, buf + 88), want);
     EXPECT_EQ(e.checkSum, 0x0E7208DBu);
     EXPECT_EQ(e.length, 86u);

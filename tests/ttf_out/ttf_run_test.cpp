@@ -210,6 +210,8 @@ TEST(ttf_run, cmap_rewrap)
     overlong[4 + 8 + 3] = 0xFF;   // the subtable claims more than the table holds
     bytes few_recs = cmap_tbl({{0, 3, sub_a}});
     few_recs[3] = 200;            // a record list running past the table
+    bytes few_mac = cmap_tbl({{1, 0, sub_b}});
+    few_mac[3] = 200;             // the same, and no usable record before its end
     struct {
         const char *what;
         bytes cmap;
@@ -218,11 +220,18 @@ TEST(ttf_run, cmap_rewrap)
     } cases[] = {
         {"first (0,3) record wins", cmap_tbl({{1, 0, sub_b}, {0, 3, sub_a}, {0, 3, sub_b}}),
          "complete", sub_a},
-        {"(3,1) alone is not enough", cmap_tbl({{3, 1, sub_a}}), "error : not support cmap format",
-         {}},
+        {"(3,1) when there is no Unicode record", cmap_tbl({{1, 0, sub_b}, {3, 1, sub_a}}),
+         "complete", sub_a},
+        {"(0,0) or (0,1) before (3,1)", cmap_tbl({{0, 1, sub_a}, {3, 1, sub_b}}), "complete", sub_a},
+        {"(0,3) before an earlier (0,0)", cmap_tbl({{0, 0, sub_b}, {0, 3, sub_a}}), "complete",
+         sub_a},
+        {"no Unicode record at all", cmap_tbl({{1, 0, sub_a}, {3, 0, sub_b}}),
+         "error : not support cmap format", {}},
         {"zero length field", cmap_tbl({{0, 3, zero_len}}), "error : not support cmap format", {}},
         {"subtable past the table", overlong, "error : broken table[cmap]", {}},
-        {"record list past the table", few_recs, "error : broken table[cmap]", {}},
+        {"record list past the table: the records inside it", few_recs, "complete", sub_a},
+        {"record list past the table, nothing usable inside", few_mac,
+         "error : broken table[cmap]", {}},
     };
     for (const auto &c : cases) {
         scratch s;
@@ -265,8 +274,7 @@ TEST(ttf_run, failures_leave_no_output_behind)
         {"a table cut short", cut, "error : broken table[post]"},
         {"head too short for its checksum adjustment", make_sfnt(short_head),
          "error : broken table[head]"},
-        {"no marker", make_sfnt(font_tables(std_cmap), std::string("\0\1\0\0", 4)),
-         "error : file is not macttf"},
+        {"no marker", make_sfnt(font_tables(std_cmap), "xyzw"), "error : file is not macttf"},
     };
     for (const auto &c : cases) {
         scratch s;

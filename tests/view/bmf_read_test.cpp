@@ -69,13 +69,15 @@ TEST(bmf_read, sample_strikes_are_the_same_font_scaled)
     scratch s;
     run_res r = convert(s, read_file(GW_SAMPLE));
     ASSERT_EQ(r.last(), "complete");
-    EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "not supported bitmap format 03-01"), 1);
+    EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
+                            [](const std::string &l) { return l.find("not supported") == 0; }),
+              0);
     std::vector<unsigned char> b8;
     bmf_font f8;
     std::string err;
     ASSERT_TRUE(read_bmf(s / "out_8", b8, f8, err)) << err;
-    EXPECT_EQ(f8.glyphs.size(), 94u);
-    EXPECT_EQ(bmf_find(f8, 0x7E), nullptr); // the range stored as (3,1)
+    EXPECT_EQ(f8.glyphs.size(), 95u);
+    EXPECT_NE(bmf_find(f8, 0x7E), nullptr); // the range stored as (3,1)
     for (int k : {2, 3}) {
         std::vector<unsigned char> buf;
         bmf_font f;

@@ -1,0 +1,25 @@
+// The bitmap export: names, character map, hash size, then the strikes.
+//
+// With more than one job the export begins before the TrueType output is
+// written and goes on beside it; its lines and files still come out after
+// the TrueType file's, exactly as if it had run after it.
+#pragma once
+#include <memory>
+#include <string>
+#include "base/log.h"
+#include "sfnt_in/tbl.h"
+
+struct bmf_export;
+struct bmf_export_end {
+    void operator()(bmf_export *x) const;
+};
+using bmf_export_ptr = std::unique_ptr<bmf_export, bmf_export_end>;
+
+// Begins the export of f to ofn_<size> files (on other threads when jobs > 1).
+// A face without strikes ends the run with its missing table and hint.
+bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
+                         const std::string &hint);
+
+// Prints "create bmf" and does the rest in order: each line, each error and
+// each file as a serial run has them.
+void end_bmf(bmf_export &x, logbuf &log);

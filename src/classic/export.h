@@ -1,0 +1,11 @@
+// A classic bitmap family to bmf files: one per size and style.
+#pragma once
+#include <string>
+#include "base/log.h"
+#include "classic/faces.h"
+#include "sfnt_in/inp.h"
+
+// Prints "create bmf" and writes ofn_<size> (ofn_<size>_<style> for a style
+// other than plain) for each strike of the face, in the face's order.
+void export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                    logbuf &log);

@@ -1,0 +1,42 @@
+#include "classic/names.h"
+
+namespace
+{
+// The QuickDraw style bits, from bit 0 up.
+constexpr const char *style_words[] = {"Bold",   "Italic",    "Underline", "Outline",
+                                       "Shadow", "Condensed", "Extended"};
+constexpr int style_bits = sizeof style_words / sizeof style_words[0];
+} // namespace
+
+std::string fam_name(std::string_view res_name)
+{
+    constexpr size_t name_max = 255;
+    std::string_view s = res_name.substr(0, res_name.find('\0'));
+    return std::string(s.substr(0, name_max));
+}
+
+std::string style_name(uint16_t style)
+{
+    std::string s;
+    for (int b = 0; b < style_bits; b++)
+        if (style >> b & 1) {
+            if (!s.empty())
+                s += ' ';
+            s += style_words[b];
+        }
+    return s.empty() ? "Regular" : s;
+}
+
+std::string strike_path(std::string_view ofn, int size, uint16_t style)
+{
+    std::string p(ofn);
+    p += '_';
+    p += std::to_string(size);
+    if (style & ((1u << style_bits) - 1)) {
+        p += '_';
+        for (char c : style_name(style))
+            if (c != ' ')
+                p += c;
+    }
+    return p;
+}

@@ -1,0 +1,209 @@
+#include "classic/nfnt.h"
+#include "bmf_out/bmp2bmf.h"
+#include <cstring>
+
+namespace
+{
+constexpr int rows_max = 255; // a glyph record's height and width are 8-bit
+
+bool fits_i8(int v)
+{
+    return v >= -128 && v <= 127;
+}
+} // namespace
+
+bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
+{
+    f = nfnt{};
+    f.id = id;
+    uint16_t w[13];
+    for (int i = 0; i < 13; i++)
+        if (!rd_u16(res, 2 * i, w[i])) {
+            lprintf(log, "broken bitmap data: font %d: %zu bytes, too short for its header\n", id,
+                    res.n);
+            return false;
+        }
+    auto s16 = [&](int off) { return static_cast<int16_t>(w[off / 2]); };
+    nfnt_hdr &h = f.h;
+    h.type = w[nf_type / 2];
+    h.first = s16(nf_first);
+    h.last = s16(nf_last);
+    h.wid_max = s16(nf_wid_max);
+    h.kern_max = s16(nf_kern_max);
+    h.n_descent = s16(nf_n_descent);
+    h.frect_w = s16(nf_frect_w);
+    h.frect_h = s16(nf_frect_h);
+    h.owt_loc = (h.n_descent > 0 ? uint32_t(h.n_descent) << 16 : 0) | w[nf_owt_loc / 2];
+    h.ascent = s16(nf_ascent);
+    h.descent = s16(nf_descent);
+    h.leading = s16(nf_leading);
+    h.row_words = s16(nf_row_words);
+
+    const int depth = 1 << ((h.type & nf_depth_mask) >> 2);
+    if (depth != 1) {
+        lprintf(log, "font %d: %d bits per pixel, only 1 is read: passed over\n", id, depth);
+        return false;
+    }
+    if (h.first < 0 || h.last > 255 || h.first > h.last) {
+        lprintf(log, "broken bitmap data: font %d: character range %d..%d\n", id, h.first, h.last);
+        return false;
+    }
+    if (h.frect_h < 0 || h.row_words < 0) {
+        lprintf(log, "broken bitmap data: font %d: strike of %d rows of %d words\n", id, h.frect_h,
+                h.row_words);
+        return false;
+    }
+    if (h.frect_h > rows_max || !fits_i8(h.ascent)) {
+        lprintf(log,
+                "font %d: %d rows with ascent %d, more than a glyph record holds: passed over\n",
+                id, h.frect_h, h.ascent);
+        return false;
+    }
+
+    f.row_bytes = 2u * uint32_t(h.row_words);
+    f.count = h.last - h.first + 3;
+    const uint64_t tbl_len = 2 * uint64_t(f.count);
+    const uint64_t strike_len = uint64_t(h.frect_h) * f.row_bytes;
+    if (!rd_sub(res, nf_strike, strike_len, f.strike)) {
+        lprintf(log,
+                "broken bitmap data: font %d: strike of %d rows of %u bytes past the end of its "
+                "%zu bytes\n",
+                id, h.frect_h, f.row_bytes, res.n);
+        return false;
+    }
+    if (!rd_sub(res, nf_strike + strike_len, tbl_len, f.loc)) {
+        lprintf(log, "broken bitmap data: font %d: location table past the end\n", id);
+        return false;
+    }
+    const uint64_t ow_at = nf_owt_loc + 2 * uint64_t(h.owt_loc);
+    if (!rd_sub(res, ow_at, tbl_len, f.ow)) {
+        lprintf(log, "broken bitmap data: font %d: offset/width table at %llu past the end\n", id,
+                static_cast<unsigned long long>(ow_at));
+        return false;
+    }
+
+    // The optional tables follow the offset/width table in this order.
+    uint64_t at = ow_at + tbl_len;
+    bool lost = false; // a missing table leaves the next one's place unknown
+    if (h.type & nf_has_wid) {
+        if (rd_sub(res, at, tbl_len, f.wid)) {
+            at += tbl_len;
+        } else {
+            lprintf(log,
+                    "broken bitmap data: font %d: glyph-width table past the end, advances from "
+                    "the offset/width table\n",
+                    id);
+            lost = true;
+        }
+    }
+    if (h.type & nf_has_hgt) {
+        if (lost || !rd_sub(res, at, tbl_len, f.hgt)) {
+            lprintf(log, "broken bitmap data: font %d: image-height table past the end, left out\n",
+                    id);
+            f.hgt = rdr{};
+        }
+    }
+    return true;
+}
+
+std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
+{
+    std::vector<nfnt_glyph> out;
+    const uint32_t row_bits = 8 * f.row_bytes;
+    const int n = f.count - 2; // the missing glyph and the end entry are not characters
+    out.reserve(size_t(n > 0 ? n : 0));
+    for (int i = 0; i < n; i++) {
+        const int code = f.h.first + i;
+        uint16_t ow, l0, l1;
+        if (!rd_u16(f.ow, 2 * i, ow) || !rd_u16(f.loc, 2 * i, l0) || !rd_u16(f.loc, 2 * i + 2, l1))
+            break; // cannot happen: nfnt_read placed count words
+        if (ow == 0xFFFF)
+            continue;
+        if (l1 < l0) {
+            lprintf(log,
+                    "broken bitmap data: font %d, character 0x%02X: location table goes back from "
+                    "%u to %u: passed over\n",
+                    f.id, code, l0, l1);
+            continue;
+        }
+        if (l1 > row_bits) {
+            lprintf(log,
+                    "broken bitmap data: font %d, character 0x%02X: columns %u..%u past the "
+                    "strike's %u: passed over\n",
+                    f.id, code, l0, l1, row_bits);
+            continue;
+        }
+        if (l1 - l0 > rows_max) {
+            lprintf(log,
+                    "font %d, character 0x%02X: %u columns wide, more than a glyph record holds: "
+                    "passed over\n",
+                    f.id, code, l1 - l0);
+            continue;
+        }
+        const int bx = f.h.kern_max + (ow >> 8);
+        if (!fits_i8(bx)) {
+            lprintf(log,
+                    "broken bitmap data: font %d, character 0x%02X: offset/width entry 0x%04X "
+                    "with kernMax %d out of range: passed over\n",
+                    f.id, code, ow, f.h.kern_max);
+            continue;
+        }
+        nfnt_glyph g;
+        g.code = static_cast<uint8_t>(code);
+        g.x = l0;
+        g.w = static_cast<uint8_t>(l1 - l0);
+        g.bx = static_cast<int8_t>(bx);
+        g.adv = static_cast<uint16_t>((ow & 0xFF) << 8);
+        uint16_t v;
+        if (rd_u16(f.wid, 2 * i, v)) {
+            if ((uint32_t(v) + 128) >> 8 > 255) {
+                lprintf(log,
+                        "broken bitmap data: font %d, character 0x%02X: glyph width 0x%04X out "
+                        "of range: passed over\n",
+                        f.id, code, v);
+                continue;
+            }
+            g.adv = v;
+        }
+        if (rd_u16(f.hgt, 2 * i, v)) {
+            const int top = v >> 8, rows = v & 0xFF;
+            if (top + rows <= f.h.frect_h) {
+                g.ih_top = static_cast<int16_t>(top);
+                g.ih_rows = static_cast<int16_t>(rows);
+            } else {
+                lprintf(log,
+                        "broken bitmap data: font %d, character 0x%02X: image-height entry "
+                        "0x%04X past the %d rows: left out\n",
+                        f.id, code, v, f.h.frect_h);
+            }
+        }
+        out.push_back(g);
+    }
+    return out;
+}
+
+void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out)
+{
+    const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
+    std::memset(out, 0, img_bytes(g.w, h));
+    uint32_t n = 0; // bit of the image
+    for (uint32_t y = 0; y < h; y++) {
+        const uint64_t row = uint64_t(y) * f.row_bytes;
+        for (uint32_t x = g.x; x < uint32_t(g.x) + g.w; x++, n++) {
+            uint8_t b = 0;
+            // Read through the view; columns past the strike (not from
+            // nfnt_glyphs) read blank.
+            if (rd_u8(f.strike, row + (x >> 3), b) && (b >> (7 - (x & 7)) & 1))
+                out[n >> 3] = static_cast<unsigned char>(out[n >> 3] | 0x80 >> (n & 7));
+        }
+    }
+}
+
+int nfnt_rec(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *dst)
+{
+    unsigned char img[img_bytes(rows_max, rows_max)];
+    const uint8_t h = static_cast<uint8_t>(f.h.frect_h > 0 ? f.h.frect_h : 0);
+    nfnt_image(f, g, img);
+    return bmp2bmf(rdr{img, img_bytes(g.w, h)}, g.w, h, g.bx, static_cast<int8_t>(f.h.ascent),
+                   adv_px(g.adv), vadv, dst);
+}

@@ -1,0 +1,164 @@
+#include "run/faces.h"
+#include <cctype>
+#include "base/quit.h"
+#include "classic/names.h"
+#include "container/mac_roman.h"
+#include "sfnt_in/face_info.h"
+#include "sfnt_in/locate.h"
+
+namespace {
+sfnt_font font_of(const inp_file &in, const face &fc)
+{
+    sfnt_font f;
+    f.in = in;
+    f.top = fc.dir_off;
+    f.base = fc.base;
+    read_dir(f);
+    return f;
+}
+
+std::string version_str(uint32_t v)
+{
+    const std::string t = tag_str(v);
+    bool text = true;
+    for (char ch : t)
+        text = text && std::isprint(static_cast<unsigned char>(ch));
+    if (text)
+        return t;
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+std::string count_str(size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " face" : " faces");
+}
+
+bool all_digits(const std::string &s)
+{
+    for (char ch : s)
+        if (ch < '0' || ch > '9')
+            return false;
+    return !s.empty();
+}
+
+size_t total(const all_faces &af)
+{
+    return af.sfnt.size() + af.classic.size();
+}
+}
+
+void gather_faces(const inp_file &file, const face_set &fs, all_faces &af)
+{
+    af = all_faces{};
+    if (fs.recognised && !fs.faces.empty()) {
+        af.in = fs.in;
+        af.sfnt = fs.faces;
+        // The face a plain scan would have taken, where the scan reads the
+        // same stream as the faces.
+        if (fs.in.fd == file.fd)
+            af.hit = scan_true(file);
+    } else {
+        af.in = file;
+        af.hit = scan_true(file);
+        if (af.hit >= 0) {
+            const uint64_t at = static_cast<uint64_t>(af.hit);
+            af.sfnt.push_back(face{"sfnt found at offset " + std::to_string(at), at, at,
+                                   tag4("true")});
+        }
+    }
+    // What a damaged FOND says is told when its face is exported, not here.
+    logbuf quiet;
+    find_classic(fs, af.classic, quiet);
+}
+
+size_t choose_face(const all_faces &af, const std::string &want)
+{
+    const size_t n = total(af);
+    if (n == 0)
+        quit("file is not macttf");
+    if (want.empty()) {
+        for (size_t i = 0; i < af.sfnt.size(); i++)
+            if (af.hit >= 0 && af.sfnt[i].dir_off == uint64_t(af.hit))
+                return i;
+        for (size_t i = 0; i < af.sfnt.size(); i++)
+            if (af.sfnt[i].version == tag4("true"))
+                return i;
+        return 0;
+    }
+    if (all_digits(want)) {
+        const size_t k = want.size() > 9 ? 0 : std::stoul(want);
+        if (k < 1 || k > n)
+            quit("no face " + want + ": the file has " + count_str(n));
+        return k - 1;
+    }
+    for (size_t i = 0; i < af.sfnt.size(); i++) {
+        face_info fi;
+        read_face_info(font_of(af.in, af.sfnt[i]), fi);
+        if (fi.ps == want || fi.full == want)
+            return i;
+    }
+    for (size_t i = 0; i < af.classic.size(); i++)
+        if (mac_roman_utf8(af.classic[i].res_name) == want)
+            return af.sfnt.size() + i;
+    quit("no face named '" + want + "': the file has " + count_str(n));
+}
+
+sfnt_font face_font(const all_faces &af, size_t n)
+{
+    const uint32_t v = af.sfnt[n].version;
+    if (v != tag4("true") && v != 0x00010000)
+        quit("face " + std::to_string(n + 1) + " is not TrueType (version " + version_str(v) + ")");
+    return font_of(af.in, af.sfnt[n]);
+}
+
+void list_faces(const all_faces &af, logbuf &log)
+{
+    if (total(af) == 0)
+        quit("file is not macttf");
+    for (size_t i = 0; i < af.sfnt.size(); i++) {
+        const face &fc = af.sfnt[i];
+        face_info fi;
+        read_face_info(font_of(af.in, fc), fi);
+        std::string sizes;
+        for (int s : fi.sizes) {
+            if (!sizes.empty())
+                sizes.push_back(' ');
+            sizes.append(std::to_string(s));
+        }
+        lprintf(log, "%zu: %s, offset %llu, version %s, '%s' '%s', %s glyphs, bitmap sizes %s\n",
+                i + 1, fc.place.c_str(), static_cast<unsigned long long>(fc.dir_off),
+                version_str(fc.version).c_str(), fi.family.c_str(), fi.style.c_str(),
+                fi.glyphs < 0 ? "no" : std::to_string(fi.glyphs).c_str(),
+                sizes.empty() ? "none" : sizes.c_str());
+    }
+    for (size_t i = 0; i < af.classic.size(); i++) {
+        const classic_face &cf = af.classic[i];
+        std::string sizes;
+        for (const classic_strike &s : cf.strikes) {
+            if (!sizes.empty())
+                sizes.push_back(' ');
+            sizes.append(std::to_string(s.size));
+            if (s.style) {
+                sizes.push_back('/');
+                sizes.append(style_name(s.style));
+            }
+        }
+        lprintf(log, "%zu: %s, offset %llu, classic bitmap font, '%s', bitmap sizes %s\n",
+                af.sfnt.size() + i + 1, cf.place.c_str(),
+                static_cast<unsigned long long>(cf.strikes.front().off),
+                mac_roman_utf8(cf.res_name).c_str(), sizes.c_str());
+    }
+}
+
+std::string classic_hint(const all_faces &af)
+{
+    if (af.classic.empty())
+        return "";
+    std::string s = af.classic.size() == 1 ? " (the file's classic bitmap font is face "
+                                           : " (the file's classic bitmap fonts are faces ";
+    for (size_t i = 0; i < af.classic.size(); i++)
+        s += (i ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
+    return s + ")";
+}

@@ -1,5 +1,0 @@
-// Opening and closing the input stream (run control).
-#pragma once
-
-void open_inp();
-void close_inp();

@@ -1,0 +1,87 @@
+#include "sfnt_in/face_info.h"
+#include "container/mac_roman.h"
+#include "platform/textconv.h"
+
+namespace {
+constexpr int nr_len = 12, nr_pid = 0, nr_eid = 2, nr_lid = 4, nr_nid = 6, nr_slen = 8,
+              nr_soff = 10;
+constexpr uint32_t name_read_max = 1 << 20;   // far above any real name table
+constexpr uint32_t sizes_listed_max = 256;
+
+bool load_part(const sfnt_font &f, uint32_t tag, uint32_t cap, std::vector<unsigned char> &v)
+{
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t || !tbl_in_file(f, *t))
+        return false;
+    v.resize(t->length < cap ? t->length : cap);
+    return tbl_read(f, *t, 0, v.size(), v.data());
+}
+
+void read_names(const sfnt_font &f, face_info &fi)
+{
+    std::vector<unsigned char> v;
+    if (!load_part(f, tag4("name"), name_read_max, v))
+        return;
+    const rdr t{v.data(), v.size()};
+    uint16_t count = 0, soff = 0;
+    if (!rd_u16(t, 2, count) || !rd_u16(t, 4, soff))
+        return;
+    std::string *by_id[7] = {nullptr, &fi.family, &fi.style, nullptr, &fi.full, nullptr, &fi.ps};
+    bool from_mac[7] = {};
+    for (uint32_t i = 0; i < count; i++) {
+        const uint64_t r = 6 + uint64_t(nr_len) * i;
+        uint16_t pid, eid, lid, nid, len, off;
+        if (!rd_u16(t, r + nr_pid, pid) || !rd_u16(t, r + nr_eid, eid) ||
+            !rd_u16(t, r + nr_lid, lid) || !rd_u16(t, r + nr_nid, nid) ||
+            !rd_u16(t, r + nr_slen, len) || !rd_u16(t, r + nr_soff, off))
+            break;
+        rdr s;
+        if (nid > 6 || !by_id[nid] || !rd_sub(t, uint64_t(soff) + off, len, s))
+            continue;
+        if (pid == 1 && eid == 0 && lid == 0) {
+            *by_id[nid] = mac_roman_utf8(std::string(reinterpret_cast<const char *>(s.p), s.n));
+            from_mac[nid] = true;
+        } else if (pid == 3 && eid == 1 && lid == 0x409 && !from_mac[nid] && by_id[nid]->empty()) {
+            *by_id[nid] = utf16be_to_utf8(s.p, s.n);
+        }
+    }
+}
+
+void read_sizes(const sfnt_font &f, face_info &fi)
+{
+    constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48, bst_ppem_y = 45;
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    std::vector<unsigned char> v;
+    if (!load_part(f, loc, bloc_sizes + bst_len * sizes_listed_max, v))
+        return;
+    const rdr t{v.data(), v.size()};
+    uint32_t ns = 0;
+    rd_u32(t, bloc_num_sizes, ns);
+    for (uint32_t i = 0; i < ns && i < sizes_listed_max; i++) {
+        uint8_t ppem;
+        if (!rd_u8(t, bloc_sizes + uint64_t(bst_len) * i + bst_ppem_y, ppem))
+            break;
+        fi.sizes.push_back(ppem);
+    }
+}
+}
+
+void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc)
+{
+    const bool apple = search_tbl(f, tag4("bdat")) || search_tbl(f, tag4("bloc")) ||
+                       !(search_tbl(f, tag4("EBDT")) || search_tbl(f, tag4("EBLC")));
+    dat = apple ? tag4("bdat") : tag4("EBDT");
+    loc = apple ? tag4("bloc") : tag4("EBLC");
+}
+
+void read_face_info(const sfnt_font &f, face_info &fi)
+{
+    fi = face_info{};
+    read_names(f, fi);
+    std::vector<unsigned char> m;
+    uint16_t n;
+    if (load_part(f, tag4("maxp"), 6, m) && rd_u16(rdr{m.data(), m.size()}, 4, n))
+        fi.glyphs = n;
+    read_sizes(f, fi);
+}

@@ -1,0 +1,108 @@
+#include "ttf_out/hmetrics.h"
+#include <vector>
+#include "base/quit.h"
+#include "bmf_out/ebdt_img.h"
+#include "platform/byteord.h"
+#include "sfnt_in/face_info.h"
+
+namespace {
+constexpr int head_upem = 18, maxp_num_glyphs = 4;
+constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48, bst_hori_desc = 17;
+constexpr int hhea_len = 36;
+// Glyph positions of all ranges together that are looked at: far above a
+// real strike, and it stops a table of overlapping ranges.
+constexpr uint64_t range_visit_cap = 1 << 22;
+
+std::vector<unsigned char> whole(const sfnt_font &f, uint32_t tag)
+{
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t)
+        quit("not found table[" + tag_str(tag) + "]");
+    if (!tbl_in_file(f, *t))
+        broken_tbl(tag);
+    std::vector<unsigned char> v(t->length);
+    load_tbl(f, *t, v.data());
+    return v;
+}
+
+int scale(int v, int upem, int ppem)
+{
+    const long n = long(v) * upem;
+    return int(n >= 0 ? (n + ppem / 2) / ppem : -((-n + ppem / 2) / ppem));
+}
+}
+
+void make_hmetrics(const sfnt_font &f, ttf_out &o, TBLHD *e)
+{
+    const std::vector<unsigned char> bhed = whole(f, tag4("bhed")), maxp = whole(f, tag4("maxp"));
+    uint16_t upem = 0, ng = 0;
+    if (!rd_u16(rdr{bhed.data(), bhed.size()}, head_upem, upem) || upem == 0)
+        broken_tbl(tag4("bhed"));
+    if (!rd_u16(rdr{maxp.data(), maxp.size()}, maxp_num_glyphs, ng))
+        broken_tbl(tag4("maxp"));
+
+    // The largest strike, the first of that size.
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    std::vector<unsigned char> lv, dv;
+    int asc = 0, desc = 0;
+    std::vector<int> adv(ng, 0);
+    if (search_tbl(f, loc) && search_tbl(f, dat)) {
+        lv = whole(f, loc);
+        dv = whole(f, dat);
+        const rdr bloc{lv.data(), lv.size()}, bdat{dv.data(), dv.size()};
+        uint32_t ns = 0;
+        rd_u32(bloc, bloc_num_sizes, ns);
+        int best = -1, ppem = 0;
+        for (uint32_t i = 0; i < ns && bloc_sizes + uint64_t(bst_len) * (i + 1) <= bloc.n; i++) {
+            bst_info b;
+            if (rd_bst(bloc, i, b) && b.ppem_y > ppem) {
+                best = int(i);
+                ppem = b.ppem_y;
+            }
+        }
+        strike_bits sb;
+        if (best >= 0 && read_strike(bloc, bdat, uint32_t(best), sb)) {
+            int8_t d = 0;
+            rd_i8(bloc, bloc_sizes + uint64_t(bst_len) * uint32_t(best) + bst_hori_desc, d);
+            asc = scale(sb.asc, upem, ppem);
+            desc = scale(d, upem, ppem);
+            std::vector<uint8_t> done(ng, 0);
+            img_scratch sc;
+            uint64_t visits = 0;
+            for (const idx_sub &s : sb.subs) {
+                if (s.err != be_ok)
+                    continue;
+                for (uint32_t g = s.first; g <= s.last && g < ng && visits < range_visit_cap;
+                     g++, visits++) {
+                    glyph_pix px;
+                    if (done[g] || get_img(sb, s, uint16_t(g), sc, px) != be_ok)
+                        continue;
+                    done[g] = 1;
+                    adv[g] = scale(px.m.hadv, upem, ppem);
+                }
+            }
+        }
+    }
+
+    std::vector<unsigned char> t;
+    if (e->tag == tag4("hhea")) {
+        int amax = 0;
+        for (int a : adv)
+            amax = a > amax ? a : amax;
+        t.assign(hhea_len, 0);
+        put_be32(&t[0], 0x00010000);
+        put_be16(&t[4], static_cast<uint16_t>(asc));
+        put_be16(&t[6], static_cast<uint16_t>(desc));
+        put_be16(&t[10], static_cast<uint16_t>(amax));   // advanceWidthMax
+        put_be16(&t[16], static_cast<uint16_t>(amax));   // xMaxExtent
+        put_be16(&t[18], 1);                             // caretSlopeRise: upright
+        put_be16(&t[34], ng);                            // numberOfHMetrics
+    } else {
+        t.assign(4 * size_t(ng), 0);
+        for (size_t g = 0; g < ng; g++)
+            put_be16(&t[4 * g], static_cast<uint16_t>(adv[g]));
+    }
+    t.resize(pad4(t.size()));
+    ttf_write(o, t.data(), set_tbl(o, e, t.data(), t.size()));
+}

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""Checks the classic bitmap-font readers against independent tools.
+
+The suitcases of mkclassic.py (Terminus through fondu's ufond, and our own
+writer's) are taken apart with fontTools' resource reader. For every font a
+FOND lists, fondu extracts a BDF from a suitcase of that font and a FOND of
+it alone, and classic_dump prints our glyph records: every glyph must agree
+in its code, its ink box and pixels, and its advance rounded to whole pixels.
+Each FOND is held against showfond, and the code-to-Unicode tables against
+Python's own Mac codecs.
+
+    check_classic.py CLASSIC_DUMP      exit 0 pass, 1 fail, 77 tools missing
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mkclassic  # noqa: E402
+
+fails = []
+FONDU_SKIPS = {0, 9, 13}
+
+
+def fail(msg):
+    fails.append(msg)
+    print("FAIL " + msg)
+
+
+def ink_box(rows, left0, top0):
+    """rows of '#'/'.' whose top-left pixel is at (left0, top0) -> (box, rows cut to ink)."""
+    ys = [y for y, r in enumerate(rows) if "#" in r]
+    if not ys:
+        return None, []
+    xs = [x for r in rows for x, p in enumerate(r) if p == "#"]
+    x0, x1, y0, y1 = min(xs), max(xs), ys[0], ys[-1]
+    cut = [r[x0:x1 + 1] for r in rows[y0:y1 + 1]]
+    return (left0 + x0, top0 + y0, left0 + x1, top0 + y1), cut
+
+
+def read_bdf(path):
+    """{code: (advance, box or None, rows)}; y grows downward from the
+    baseline, the row just above it being y = -1."""
+    glyphs = {}
+    with open(path, encoding="latin-1") as fh:
+        lines = fh.read().split("\n")
+    i = 0
+    while i < len(lines):
+        if not lines[i].startswith("STARTCHAR"):
+            i += 1
+            continue
+        code = adv = None
+        bbx = None
+        rows = []
+        i += 1
+        while not lines[i].startswith("ENDCHAR"):
+            f = lines[i].split()
+            if f and f[0] == "ENCODING":
+                code = int(f[1])
+            elif f and f[0] == "DWIDTH":
+                adv = int(f[1])
+            elif f and f[0] == "BBX":
+                bbx = [int(v) for v in f[1:5]]
+            elif f and f[0] == "BITMAP":
+                i += 1
+                while not lines[i].startswith("ENDCHAR"):
+                    bits = bin(int(lines[i], 16))[2:].zfill(4 * len(lines[i].strip()))
+                    rows.append("".join("#" if b == "1" else "." for b in bits[:bbx[0]]))
+                    i += 1
+                break
+            i += 1
+        w, h, xoff, yoff = bbx
+        box, cut = ink_box(rows, xoff, -yoff - h)
+        glyphs[code] = (adv, box, cut)
+        i += 1
+    return glyphs
+
+
+def read_dump(text):
+    glyphs = {}
+    cur = None
+    for line in text.split("\n"):
+        f = line.split()
+        if not f:
+            continue
+        if f[0] == "glyph":
+            code, adv = int(f[1]), float(f[3])
+            box = tuple(int(v) for v in f[7:11])
+            cur = []
+            glyphs[code] = (adv, box, cur)
+        elif f[0] in ("font", "unread"):
+            continue
+        else:
+            cur.append(line)
+    out = {}
+    for code, (adv, box, rows) in glyphs.items():
+        out[code] = (adv, None if box[2] < box[0] else box, rows)
+    return out
+
+
+def check_font(dump, label, fond_name, fond_id, size, style, rtype, rid, data, work):
+    path = os.path.join(work, "res.bin")
+    with open(path, "wb") as fh:
+        fh.write(data)
+    r = subprocess.run([dump, "nfnt", path, str(rid)], capture_output=True, text=True)
+    if r.returncode != 0 or r.stderr:
+        fail("%s: classic_dump exit %d: %s" % (label, r.returncode, r.stderr.strip()))
+        return 0
+    ours = read_dump(r.stdout)
+
+    # fondu on a suitcase of this font alone, with a FOND of it alone.
+    d = tempfile.mkdtemp(dir=work)
+    suit = os.path.join(d, "one.rsrc")
+    with open(suit, "wb") as fh:
+        fh.write(mkclassic.res_fork([(rtype, rid, None, data),
+                                     ("FOND", fond_id, fond_name,
+                                      mkclassic.fond(fond_id, [(size, style, rid)]))]))
+    subprocess.run(["fondu", "one.rsrc"], cwd=d, capture_output=True)
+    bdfs = [n for n in os.listdir(d) if n.endswith(".bdf")]
+    if len(bdfs) != 1:
+        fail("%s: fondu wrote %s" % (label, bdfs))
+        return 0
+    theirs = read_bdf(os.path.join(d, bdfs[0]))
+    shutil.rmtree(d)
+
+    # fondu leaves out NUL, tab and return whatever the font has there.
+    ours_cmp = {c: g for c, g in ours.items() if c not in FONDU_SKIPS}
+    if set(ours_cmp) != set(theirs):
+        fail("%s: codes only ours %s, only fondu's %s" % (
+            label, sorted(set(ours_cmp) - set(theirs)), sorted(set(theirs) - set(ours_cmp))))
+    bad = 0
+    for code in sorted(set(ours) & set(theirs)):
+        oa, ob, orows = ours[code]
+        ta, tb, trows = theirs[code]
+        if int(oa) != ta or ob != tb or orows != trows:
+            bad += 1
+            if bad <= 5:
+                fail("%s code %d: ours adv %s box %s %s, fondu's adv %s box %s %s" % (
+                    label, code, oa, ob, orows, ta, tb, trows))
+    if bad > 5:
+        fail("%s: %d glyphs differ" % (label, bad))
+    return len(ours), bdfs[0]
+
+
+def check_fond(dump, label, name, rid, data, work):
+    """Our reading of a FOND against showfond's; returns our entries."""
+    path = os.path.join(work, "fond.bin")
+    with open(path, "wb") as fh:
+        fh.write(data)
+    r = subprocess.run([dump, "fond", path, name], capture_output=True, text=True)
+    if r.returncode != 0 or r.stderr:
+        fail("%s: classic_dump fond: %s" % (label, r.stderr.strip()))
+        return None, []
+    ours = r.stdout
+    suit = os.path.join(work, "fond.rsrc")
+    with open(suit, "wb") as fh:
+        fh.write(mkclassic.res_fork([("FOND", rid, name, data)]))
+    s = subprocess.run(["showfond", suit], capture_output=True).stdout.decode("latin-1")
+    famid = re.search(r"famid = (-?\d+)", s)
+    # showfond prints the style in hexadecimal.
+    their_ents = [(int(a), int(b, 16), int(c))
+                  for a, b, c in re.findall(r"size=(\d+) style=([0-9a-fA-F]+) id=(-?\d+)", s)]
+    our_ents = re.findall(r"^font (\d+) (\d+) (-?\d+) ([^|]*)\|(.*)$", ours, re.M)
+    fam_id = int(re.search(r"^fam_id (-?\d+)", ours, re.M).group(1))
+    if not famid or int(famid.group(1)) != fam_id:
+        fail("%s: family id ours %d, showfond's %s" % (label, fam_id, famid and famid.group(1)))
+    if [tuple(int(v) for v in e[:3]) for e in our_ents] != their_ents:
+        fail("%s: entries ours %s, showfond's %s" % (label, our_ents, their_ents))
+    return ours, our_ents
+
+
+def check_maps(dump):
+    # glibc's tables against Python's. Known and accepted: glibc's Mac Roman
+    # has Greek capital delta for 0xC6 and the currency sign at 0xFF of Mac
+    # Cyrillic, where Python (after Apple's later tables) has increment and
+    # the euro sign.
+    known = {(0, 0xC6): (0x394, 0x2206), (7, 0xFF): (0xA4, 0x20AC)}
+    for enc, codec in ((0, "mac_roman"), (7, "mac_cyrillic"), (29, "mac_latin2")):
+        r = subprocess.run([dump, "map", str(enc)], capture_output=True, text=True)
+        got = dict(tuple(int(v) for v in l.split()) for l in r.stdout.split("\n") if l)
+        for c in range(256):
+            want = ord(bytes([c]).decode(codec))
+            if (enc, c) in known and (got[c], want) == known[(enc, c)]:
+                continue
+            if got[c] != want:
+                fail("map %d code 0x%02X: ours U+%04X, %s U+%04X" % (enc, c, got[c], codec, want))
+
+
+def main():
+    dump = sys.argv[1]
+    try:
+        import fontforge  # noqa: F401
+        from fontTools.misc.macRes import ResourceReader
+    except ImportError as e:
+        print("skip: %s" % e)
+        return 77
+    for tool in ("fondu", "ufond", "showfond"):
+        if not shutil.which(tool):
+            print("skip: %s missing" % tool)
+            return 77
+    if not os.path.isdir(mkclassic.TERMINUS):
+        print("skip: %s missing" % mkclassic.TERMINUS)
+        return 77
+    work = tempfile.mkdtemp(prefix="classic.", dir=os.environ.get("GW_TMP"))
+    try:
+        check_maps(dump)
+        suits = mkclassic.make_all(os.path.join(work, "suits"))
+        if len(suits) < 2:
+            fail("made only %s" % suits)
+        for suit in suits:
+            rr = ResourceReader(suit)
+            fonts = {}
+            for rtype in ("NFNT", "FONT"):
+                if rtype in rr.types:
+                    for res in rr[rtype]:
+                        fonts.setdefault(res.id, (rtype, res.data))
+            seen = set()
+            for res in rr["FOND"]:
+                label = "%s FOND %s" % (os.path.basename(suit), res.name)
+                ours, ents = check_fond(dump, label, res.name, res.id, res.data, work)
+                fam = re.search(r"^family (.*)$", ours or "", re.M)
+                for size, style, rid, style_name, path in ents:
+                    size, style, rid = int(size), int(style), int(rid)
+                    lab = "%s size %d style %d (%s)" % (label, size, style, rid)
+                    if rid not in fonts:
+                        fail("%s: no NFNT/FONT %d" % (lab, rid))
+                        continue
+                    rtype, data = fonts[rid]
+                    seen.add(rid)
+                    got = check_font(dump, lab, res.name, res.id, size, style, rtype, rid, data,
+                                     work)
+                    if not got:
+                        continue
+                    n, bdf = got
+                    # fondu names its file by family, style words and size,
+                    # as our strike files are named.
+                    suffix = path[len("out_%d" % size) + 1:]
+                    want = "%s%s-%d.bdf" % (fam.group(1), suffix, size)
+                    if bdf != want:
+                        fail("%s: fondu's file %s, from our names %s" % (lab, bdf, want))
+                    print("ok %s %s: %d glyphs, %s" % (lab, rtype, n, style_name))
+            if set(fonts) - seen:
+                fail("%s: fonts no FOND lists: %s" % (suit, sorted(set(fonts) - seen)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d failures" % len(fails))
+    return 1 if fails else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
