@@ -202,6 +202,7 @@ struct comp_run {
     lv_tbl lv;
     uint8_t *cv;
     int cw;
+    uint64_t cap;   // of read
     uint32_t placed = 0;
     uint64_t read = 0;
     uint16_t warn = 0;
@@ -227,6 +228,11 @@ void draw_glyph(comp_run &c, uint16_t g, int ox, int oy, box clip, int level)
         e = parse(s, sub, img, p);
     if (e != be_ok) {
         c.warn |= e == be_none ? bw_comp_none : bw_comp_bad;
+        return;
+    }
+    if (p.head + p.need > c.cap - c.read) {
+        c.warn |= bw_budget;
+        c.placed = comp_cap;   // nothing more is placed
         return;
     }
     c.read += p.head + p.need;
@@ -260,7 +266,7 @@ void draw_comps(comp_run &c, const parsed &p, int ox, int oy, box clip, int leve
 {
     for (uint32_t i = 0; i < p.ncomp; i++) {
         if (c.placed == comp_cap) {
-            c.warn |= bw_many;
+            c.warn |= c.warn & bw_budget ? 0 : bw_many;
             return;
         }
         c.placed++;
@@ -377,12 +383,13 @@ const char *warn_msg(int i)
         "components nested too deep left out",
         "too many components, the rest left out",
         "component pixels outside the composite cut off",
+        "bytes to read ran out, the rest of the components left out",
     };
     return i >= 0 && i < bw_count ? msg[i] : "damaged";
 }
 
 bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
-                 glyph_pix &out)
+                 glyph_pix &out, uint64_t cap)
 {
     out = glyph_pix{};
     if (sub.err != be_ok)
@@ -401,8 +408,9 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     const uint32_t w = p.m.w, h = p.m.h;
     if (p.comp) {
         out.read += img_bytes(w, h);   // the canvas
-        sc.grey.assign(size_t(w) * h, 0);
-        comp_run c{s, levels(s.depth), sc.grey.data(), int(w)};
+        sc.grey.assign(size_t(w) * h + 1, 0);   // + 1: an empty grid has an address too
+        comp_run c{s, levels(s.depth), sc.grey.data(), int(w),
+                   cap > out.read ? cap - out.read : 0};
         draw_comps(c, p, 0, 0, box{0, 0, int(w), int(h)}, 1);
         out.read += c.read;
         out.warn = c.warn;
@@ -424,7 +432,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     } else {
         const lv_tbl lv = levels(s.depth);
         const pix_at at = pixels_of(p, s.depth);
-        sc.grey.resize(size_t(w) * h);
+        sc.grey.resize(size_t(w) * h + 1);
         for (uint32_t y = 0; y < h; y++)
             for (uint32_t x = 0; x < w; x++)
                 sc.grey[y * w + x] = lv.v[at(x, y)];

@@ -30,7 +30,8 @@ struct strike_bits {
     uint8_t flags = 1;   // bit 0: small metrics are horizontal; bit 1: vertical
     int8_t asc = 0;      // hori.ascender, from the baseline to the top of the em
     // For the components of composites: by glyph, the first subtable in
-    // array order whose range holds it. Made by comp_map.
+    // array order that read_idx accepted and whose range holds it. Made by
+    // comp_map.
     std::vector<uint32_t> own;
 };
 
@@ -68,8 +69,9 @@ enum : uint16_t {
     bw_deep = 8,        // composites nested deeper than comp_depth (a loop): left out
     bw_many = 16,       // more than comp_cap components: the rest left out
     bw_clip = 32,       // component pixels outside the composite's box: cut off
+    bw_budget = 64,     // cap reached inside a composite: the remaining components left out
 };
-inline constexpr int bw_count = 6;
+inline constexpr int bw_count = 7;
 // The reason for warning bit 1 << i.
 const char *warn_msg(int i);
 
@@ -94,11 +96,20 @@ struct img_scratch {
     std::vector<uint8_t> bits, grey;
 };
 
+// The small metrics of image formats 1, 2 and 8 describe the vertical
+// direction when the strike's flags have bit 1 alone, else the horizontal
+// one. The other direction is made up as fonts with big metrics have it:
+// an advance of the em (ppemY vertically, ppemX horizontally), and the
+// vertical origin at the top of the em (asc, or ppemY when asc is not
+// above 0) centred on the horizontal advance.
+//
 // Decodes glyph g of subtable sub of strike s. be_ok, or be_none (nothing
 // to report), be_fmt (report the pair of sub, or s.depth), or a damage.
-// out refers to s.bdat and sc until either changes.
+// out refers to s.bdat and sc until either changes. A composite places no
+// component that would take out.read past cap (the walk's bytes left), so
+// one glyph cannot spend far more than the walk allows.
 bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
-                 glyph_pix &out);
+                 glyph_pix &out, uint64_t cap = UINT64_MAX);
 
 // The glyph record of a decoded glyph into dst (bmf_rec_max bytes of room),
 // with bmp2bmf or pix2bmf; returns its length.

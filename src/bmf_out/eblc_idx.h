@@ -21,7 +21,8 @@ enum bits_err : uint8_t {
 // A short reason for a line of the walk ("... glyph 12: <reason>").
 const char *bits_msg(bits_err e);
 
-// bigGlyphMetrics; small ones fill the same struct (see ebdt_img.h).
+// bigGlyphMetrics; small ones fill the same struct, the other direction
+// made up (see get_img).
 struct big_mtx {
     uint8_t h = 0, w = 0;
     int8_t bx = 0, by = 0;

@@ -25,6 +25,7 @@ struct pic {
     std::vector<comp> comps;
     bool none = false;   // no image: equal offsets, or absent from a sparse list
     int cut = 0;         // bytes dropped from the end of its image data
+    bool pad_ink = false;   // byte-aligned rows padded with 1 bits, not 0
 };
 
 struct sub_src {
@@ -89,7 +90,7 @@ inline bytes pack(const pic &p, int depth, bool aligned)
             flush();
         }
         if (aligned && nacc) {
-            acc <<= 8 - nacc;
+            acc = acc << (8 - nacc) | (p.pad_ink ? (1u << (8 - nacc)) - 1 : 0);
             nacc = 8;
             flush();
         }
