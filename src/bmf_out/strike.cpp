@@ -169,7 +169,9 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m
 void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     glyph_pix px;
-    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.w.sc, px);
+    // A composite stops placing components once it would spend the budget.
+    const bits_err e =
+        get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.w.sc, px, s.b.spent ? 0 : s.b.left);
     if (e == be_none)
         return;
     if (e == be_fmt) {
