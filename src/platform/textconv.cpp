@@ -83,11 +83,11 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
 
 std::string utf16be_to_utf8(const unsigned char *p, size_t n)
 {
-    static thread_local iconv_t cd = iconv_open("UTF-8", "UTF-16BE");
+    // Opened for each string: a run converts a few, on whichever thread.
     std::string out;
+    iconv_t cd = iconv_open("UTF-8", "UTF-16BE");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char buf[256];
     char *in = const_cast<char *>(reinterpret_cast<const char *>(p));
     size_t left = n & ~size_t(1);
@@ -103,5 +103,6 @@ std::string utf16be_to_utf8(const unsigned char *p, size_t n)
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    iconv_close(cd);
     return out;
 }
