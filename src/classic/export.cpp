@@ -28,6 +28,8 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
                     logbuf &log)
 {
     lprintf(log, "create bmf\n");
+    if (!cf.notes.empty())
+        lprintf(log, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), log);
 
     // Every strike read first: the run's files share one hash size, that

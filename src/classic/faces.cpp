@@ -62,8 +62,13 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
         for (const res_ent *fe : fonds) {
             std::vector<unsigned char> v;
             classic_face cf;
-            if (!load(fs.in, *fe, fond_read_max, v) || !fond_read(rdr{v.data(), v.size()}, cf.fd, log))
+            logbuf notes;   // kept, not printed
+            if (!load(fs.in, *fe, fond_read_max, v))
                 continue;
+            if (!fond_read(rdr{v.data(), v.size()}, cf.fd, notes)) {
+                log_pass(notes, log);
+                continue;
+            }
             cf.place = fa.place + " > FOND id " + std::to_string(fe->id) + quoted(*fe);
             cf.res_name = fe->name;
             for (const fond_ent &a : cf.fd.ents) {
@@ -75,13 +80,22 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
                     auto jt = fonts.find(a.id);
                     r = jt != fonts.end() ? jt->second : nullptr;
                 }
-                if (!r)
+                if (!r) {
+                    lprintf(notes,
+                            "broken bitmap data: FOND %d lists font %d (size %u), which the file "
+                            "does not have: left out\n",
+                            cf.fd.fam_id, a.id, a.size);
                     continue;
+                }
                 named[{r->type, r->id}] = true;
                 cf.strikes.push_back(strike_of(*r, a.size, a.style));
             }
-            if (!cf.strikes.empty())
-                out.push_back(std::move(cf));
+            if (cf.strikes.empty()) {
+                log_pass(notes, log);
+                continue;
+            }
+            cf.notes = std::move(notes.text);
+            out.push_back(std::move(cf));
         }
         // FONTs no FOND names, one face per family number: the size-0 FONT
         // carries the family's name.

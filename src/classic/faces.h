@@ -21,6 +21,9 @@ struct classic_face {
     std::string res_name;  // the family's name as stored (Mac Roman)
     fond fd;               // empty for a font no FOND names
     std::vector<classic_strike> strikes;   // in the FOND's order, else by id
+    // What was wrong with the FOND (a short table, members the file lacks):
+    // warning lines kept for the export, since the faces are found quietly.
+    std::string notes;
 };
 
 // Finds them in every fork of fs, in fork order. A FOND entry names an NFNT

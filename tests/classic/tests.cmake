@@ -9,3 +9,14 @@ add_test(NAME classic.against_fondu
 set_tests_properties(classic.against_fondu PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
+
+# The built glyphwain on classic suitcases, bare, in containers and damaged:
+# every bmf file read back against fondu's BDF of its font, and through bmfview.
+foreach(mode suitcases containers broken)
+  add_test(NAME classic.e2e.${mode}
+           COMMAND /usr/bin/python3 ${classic_dir}/check_e2e.py ${mode}
+                   $<TARGET_FILE:glyphwain> $<TARGET_FILE:bmfview>)
+  set_tests_properties(classic.e2e.${mode} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 300
+    ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
+endforeach()

@@ -9,6 +9,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "classic"))
+import mkclassic  # noqa: E402
+
 NGLYPHS = 10
 
 
@@ -257,6 +260,12 @@ def seeds():
     f = sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])]))
     s["at_256"] = in_file(f, prefix=b"MacBinary junk".ljust(256, b"\xAA"))
     s["at_8"] = in_file(f, prefix=b"tru\0junk")
+
+    # Classic bitmap fonts in a resource fork: a family of two sizes and
+    # styles alone, and the same beside a tiny TrueType (the default face).
+    s["classic_only"] = mkclassic.res_fork(classic_family())
+    s["sfnt_and_classic"] = mkclassic.res_fork(
+        [("sfnt", 128, "Seed", sfnt(base_tables(with_os2=False)))] + classic_family(sfnt_id=128))
     s.update(container_seeds(f))
     return s
 
@@ -325,6 +334,22 @@ def container_seeds(f):
         struct.pack_into(">I", face, o, struct.unpack_from(">I", face, o)[0] + 20)
     s["ttc"] = b"ttcf" + struct.pack(">IIII", 0x00010000, 2, 20, 20) + bytes(face)
     return s
+
+
+def classic_family(sfnt_id=None):
+    """A FOND and two NFNTs, one with a glyph-width and an image-height
+    table, of the 'A'..'I' images; resources for mkclassic.res_fork."""
+    chars = {}
+    for c in range(0x41, 0x4A):
+        rows = IMGS[c % len(IMGS)]
+        w = len(rows[0])
+        rows = [r.replace("0", ".").replace("1", "#") for r in rows]
+        rows = [r.ljust(w, ".") for r in rows] + ["." * w] * (7 - len(rows))
+        chars[c] = (rows, c % 3, w + 1, (w + 1) * 256 + 0x40)
+    ents = [(9, 0, 700), (10, 1, 701)] + ([(0, 0, sfnt_id)] if sfnt_id else [])
+    return [("NFNT", 700, None, mkclassic.nfnt(chars, 0x41, 0x49, 5, 2, kern_max=-1)),
+            ("NFNT", 701, None, mkclassic.nfnt(chars, 0x41, 0x49, 5, 2, ftype=0x9003)),
+            ("FOND", 700, "Seed", mkclassic.fond(700, ents))]
 
 
 def strike_flood():
