@@ -22,6 +22,12 @@ set(rf_cases
   "bmf.uming|check_bmf|truetype/arphic/uming.ttc|--face 0"
   # bloc and bdat together above 4 MiB.
   "bmf.wqy-zenhei|check_bmf|truetype/wqy/wqy-zenhei.ttc|--face 2"
+  # A real strike stored again in every index/image format, composites and
+  # 2-, 4- and 8-bit grey included: glyphs of 32 ppem; narrow ones of 8 (the
+  # constant-size formats pad them to one cell); rows of up to 255 pixels.
+  "formats.terminus|check_formats|opentype/terminus/terminus-normal.otb|--ppem 32"
+  "formats.misaki|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8"
+  "formats.terminus-wide|check_formats|opentype/terminus/terminus-normal.otb|--ppem 16 --glyphs 40 --widen 31"
 )
 
 foreach(rf_case IN LISTS rf_cases)
