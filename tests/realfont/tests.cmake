@@ -33,6 +33,10 @@ set(rf_cases
   "formats.terminus|check_formats|opentype/terminus/terminus-normal.otb|--ppem 32"
   "formats.misaki|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8"
   "formats.terminus-wide|check_formats|opentype/terminus/terminus-normal.otb|--ppem 16 --glyphs 40 --widen 31"
+  # --all-tables: a hinted font, and one with DSIG, no OS/2, and strikes
+  # under both bdat/bloc and EBDT/EBLC.
+  "all.dejavu|check_alltables|truetype/dejavu/DejaVuSans.ttf|"
+  "all.misaki|check_alltables|truetype/misaki/misaki_gothic.ttf|--dsig --both-bitmaps --no-os2"
 )
 
 foreach(rf_case IN LISTS rf_cases)
