@@ -29,10 +29,12 @@ set(rf_cases
   "ff.terminus-no-hmetrics|check_ff|opentype/terminus/terminus-normal.otb|--no-hmetrics"
   # A real strike stored again in every index/image format, composites and
   # 2-, 4- and 8-bit grey included: glyphs of 32 ppem; narrow ones of 8 (the
-  # constant-size formats pad them to one cell); rows of up to 255 pixels.
+  # constant-size formats pad them to one cell); rows of up to 255 pixels;
+  # names only in Windows English records.
   "formats.terminus|check_formats|opentype/terminus/terminus-normal.otb|--ppem 32"
   "formats.misaki|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8"
   "formats.terminus-wide|check_formats|opentype/terminus/terminus-normal.otb|--ppem 16 --glyphs 40 --widen 31"
+  "formats.misaki-win-names|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8 --glyphs 60 --win-names"
   # --all-tables: a hinted font, and one with DSIG, no OS/2, and strikes
   # under both bdat/bloc and EBDT/EBLC.
   "all.dejavu|check_alltables|truetype/dejavu/DejaVuSans.ttf|"
