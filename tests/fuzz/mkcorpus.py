@@ -278,6 +278,15 @@ def with_strikes(t, specs):
     return t
 
 
+def bitmap_only():
+    """A bitmap-only face: bhed for head; no glyf, loca, hhea, hmtx."""
+    t = base_tables()
+    t["bhed"] = t.pop("head")
+    for tag in ("glyf", "loca", "hhea", "hmtx"):
+        del t[tag]
+    return t
+
+
 def seeds():
     s = {}
     s["plain"] = in_file(sfnt(base_tables()))
@@ -328,13 +337,8 @@ def seeds():
     s["grey"] = in_file(sfnt(with_strikes(base_tables(), [
         (8, [((1, 7), 1, 6), ((4, 9), 7, 9)], 2), (9, [((3, 1), 1, 9)], 4),
         (10, [((2, 5), 1, 4), ((5, 2), 5, 9)], 8)])))
-    # A bitmap-only face: bhed for head; no glyf, loca, hhea, hmtx.
-    bo = base_tables()
-    bo["bhed"] = bo.pop("head")
-    for t in ("glyf", "loca", "hhea", "hmtx"):
-        del bo[t]
-    s["bitmap_only"] = in_file(sfnt(with_strikes(bo, [(8, [("25", 1, 9)]),
-                                                      (12, [((1, 6), 1, 9)])])))
+    s["bitmap_only"] = in_file(sfnt(with_strikes(bitmap_only(), [(8, [("25", 1, 9)]),
+                                                                (12, [((1, 6), 1, 9)])])))
 
     f = sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])]))
     s["at_256"] = in_file(f, prefix=b"MacBinary junk".ljust(256, b"\xAA"))
@@ -374,8 +378,17 @@ def image_shared():
     return in_file(sfnt(t))
 
 
+def hmtx_no_glyphs():
+    """A bitmap-only face whose maxp counts no glyph: the hmtx made for it
+    has no bytes, and was written from a null pointer."""
+    t = bitmap_only()
+    t["maxp"] = struct.pack(">IH", 0x00005000, 0)
+    return in_file(sfnt(with_strikes(t, [(8, [("25", 1, 9)])])))
+
+
 # Regression inputs made by check_regress.sh rather than committed.
-REGRESS = {"strike_flood": strike_flood, "image_shared": image_shared}
+REGRESS = {"strike_flood": strike_flood, "image_shared": image_shared,
+           "hmtx_no_glyphs": hmtx_no_glyphs}
 
 
 def main():
