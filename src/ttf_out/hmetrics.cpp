@@ -104,5 +104,9 @@ void make_hmetrics(const sfnt_font &f, ttf_out &o, TBLHD *e)
             put_be16(&t[4 * g], static_cast<uint16_t>(adv[g]));
     }
     t.resize(pad4(t.size()));
-    ttf_write(o, t.data(), set_tbl(o, e, t.data(), t.size()));
+    // A face of no glyphs has an hmtx of no bytes, and an empty vector may
+    // have no storage: the padding and the write must not get a null pointer.
+    unsigned char none[4] = {};
+    unsigned char *p = t.empty() ? none : t.data();
+    ttf_write(o, p, set_tbl(o, e, p, t.size()));
 }

@@ -188,25 +188,89 @@ def sub_31(first, last, bdat, imgs):
 IMGS = [GLYPH5, ["1"], ["00000", "00000"], ["10", "01", "10"]]
 
 
+def pixels(rows, depth, aligned):
+    """Rows of '0'/'1' as depth-bit pixels (ink at levels that vary along
+    the row), each row on a new byte when aligned."""
+    top = (1 << depth) - 1
+    s = ""
+    for r in rows:
+        for x, c in enumerate(r):
+            s += format(top - x % 2 * (top // 3) if c == "1" else 0, "0%db" % depth)
+        if aligned:
+            s += "0" * (-len(s) % 8)
+    s += "0" * (-len(s) % 8)
+    return bytes(int(s[i:i + 8], 2) for i in range(0, len(s), 8))
+
+
+def sub_any(ifmt, imgfmt, first, last, bdat, depth):
+    """Any index format with any image format. Constant-size subtables (2,
+    5) hold GLYPH5 everywhere; composites (8, 9) are glyphs 1 and 3; the
+    sparse ones (4, 5) leave out their second glyph."""
+    imgs = []
+    for k in range(last - first + 1):
+        rows = GLYPH5 if ifmt in (2, 5) else IMGS[k % len(IMGS)]
+        h, w = len(rows), len(rows[0])
+        if imgfmt in (8, 9):
+            head = struct.pack(">BBbbBx", 8, 8, 0, 8, 9) if imgfmt == 8 else big_metrics(8, 8)
+            img = head + struct.pack(">HHbbHbb", 2, 1, 0, 0, 3, 2, 1)
+        elif imgfmt == 5:
+            img = pixels(rows, depth, False)
+        else:
+            head = struct.pack(">BBbbB", h, w, 0, h, w + 1) if imgfmt in (1, 2) else \
+                big_metrics(h, w)
+            img = head + pixels(rows, depth, imgfmt in (1, 6))
+        imgs.append(img)
+    off, d, body = len(bdat), b"", b""
+    if ifmt in (1, 3):
+        offs = []
+        for img in imgs:
+            offs.append(len(d))
+            d += img
+        offs.append(len(d))
+        body = struct.pack(">%d%s" % (len(offs), "I" if ifmt == 1 else "H"), *offs)
+    elif ifmt == 4:
+        pairs = []
+        for k, img in enumerate(imgs):
+            if k != 1:
+                pairs.append((first + k, len(d)))
+                d += img
+        pairs.append((0, len(d)))
+        body = struct.pack(">I", len(pairs) - 1) + b"".join(struct.pack(">HH", *q) for q in pairs)
+    else:
+        keep = [k for k in range(len(imgs)) if ifmt == 2 or k != 1]
+        d = b"".join(imgs[k] for k in keep)
+        body = struct.pack(">I", len(imgs[0])) + big_metrics(5, 5)
+        if ifmt == 5:
+            body += struct.pack(">I%dH" % len(keep), len(keep), *[first + k for k in keep])
+    return struct.pack(">HHI", ifmt, imgfmt, off) + body, bdat + d
+
+
 def strikes(specs):
-    """specs: per strike (ppem, [(kind, first, last)]). Returns bloc, bdat."""
+    """specs: per strike (ppem, [(kind, first, last)]) or (ppem, [...], bitDepth);
+    kind is "25", "17", "31" or a pair (indexFormat, imageFormat). Returns
+    bloc, bdat."""
     bdat = struct.pack(">I", 0x00020000)
     n = len(specs)
     sizes, arrays = b"", b""
     arr_base = 8 + 48 * n
-    for ppem, rngs in specs:
+    for entry in specs:
+        ppem, rngs, depth = entry if len(entry) == 3 else entry + (1,)
         ista = b""
         subs = b""
         hdr_len = 8 * len(rngs)
         for kind, first, last in rngs:
-            sub, bdat = {"25": sub_25, "17": sub_17, "31": sub_31}[kind](first, last, bdat, IMGS)
+            if isinstance(kind, tuple):
+                sub, bdat = sub_any(*kind, first, last, bdat, depth)
+            else:
+                sub, bdat = {"25": sub_25, "17": sub_17, "31": sub_31}[kind](first, last, bdat,
+                                                                          IMGS)
             ista += struct.pack(">HHI", first, last, hdr_len + len(subs))
             subs += pad4(sub)
         arr_off = arr_base + len(arrays)
         line = struct.pack(">bbbBbbbbbbbb", ppem, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
         sizes += struct.pack(">IIII", arr_off, len(ista) + len(subs), len(rngs), 0)
         sizes += line + line
-        sizes += struct.pack(">HHBBBb", 1, NGLYPHS - 1, ppem, ppem, 1, 1)
+        sizes += struct.pack(">HHBBBb", 1, NGLYPHS - 1, ppem, ppem, depth, 1)
         arrays += ista + subs
     bloc = struct.pack(">II", 0x00020000, n) + sizes + arrays
     return bloc, bdat
@@ -214,6 +278,15 @@ def strikes(specs):
 
 def with_strikes(t, specs):
     t["bloc"], t["bdat"] = strikes(specs)
+    return t
+
+
+def bitmap_only():
+    """A bitmap-only face: bhed for head; no glyf, loca, hhea, hmtx."""
+    t = base_tables()
+    t["bhed"] = t.pop("head")
+    for tag in ("glyf", "loca", "hhea", "hmtx"):
+        del t[tag]
     return t
 
 
@@ -256,6 +329,19 @@ def seeds():
     vt["vmtx"] = struct.pack(">" + "Hh" * NGLYPHS, *([1000, 0] * NGLYPHS))
     vt["kern"] = struct.pack(">HH", 0, 0)   # not carried over
     s["vert_gasp"] = in_file(sfnt(with_strikes(vt, [(8, [("25", 1, 9)])])))
+
+    # Every index format with every image format it can hold: a strike
+    # each, and one whose glyphs 7-9 are composites of glyphs 1 and 3.
+    for i in range(1, 6):
+        fmts = (1, 2, 6, 7) + ((5,) if i in (2, 5) else ())
+        specs = [(8 + k, [((i, f), 1, 9)]) for k, f in enumerate(fmts)]
+        specs.append((20, [((i, 5 if i in (2, 5) else 2), 1, 6), ((i, 8), 7, 8), ((i, 9), 9, 9)]))
+        s["index_%d" % i] = in_file(sfnt(with_strikes(base_tables(), specs)))
+    s["grey"] = in_file(sfnt(with_strikes(base_tables(), [
+        (8, [((1, 7), 1, 6), ((4, 9), 7, 9)], 2), (9, [((3, 1), 1, 9)], 4),
+        (10, [((2, 5), 1, 4), ((5, 2), 5, 9)], 8)])))
+    s["bitmap_only"] = in_file(sfnt(with_strikes(bitmap_only(), [(8, [("25", 1, 9)]),
+                                                                (12, [((1, 6), 1, 9)])])))
 
     f = sfnt(with_strikes(base_tables(), [(8, [("25", 1, 9)])]))
     s["at_256"] = in_file(f, prefix=b"MacBinary junk".ljust(256, b"\xAA"))
@@ -384,8 +470,17 @@ def image_shared():
     return in_file(sfnt(t))
 
 
+def hmtx_no_glyphs():
+    """A bitmap-only face whose maxp counts no glyph: the hmtx made for it
+    has no bytes, and was written from a null pointer."""
+    t = bitmap_only()
+    t["maxp"] = struct.pack(">IH", 0x00005000, 0)
+    return in_file(sfnt(with_strikes(t, [(8, [("25", 1, 9)])])))
+
+
 # Regression inputs made by check_regress.sh rather than committed.
-REGRESS = {"strike_flood": strike_flood, "image_shared": image_shared}
+REGRESS = {"strike_flood": strike_flood, "image_shared": image_shared,
+           "hmtx_no_glyphs": hmtx_no_glyphs}
 
 
 def main():

@@ -34,17 +34,26 @@ def bmf_hash(c, mask):
 
 def names(font):
     """copyright, family, style from the Macintosh name records, later
-    records replacing earlier ones, Japanese ones turned to UTF-8."""
+    records replacing earlier ones, Japanese ones turned to UTF-8; a name
+    without any takes the first Windows English one."""
     out = [b"", b"", b""]
+    mac, win = [False] * 3, [None] * 3
     for r in font["name"].names:
         s = r.string if isinstance(r.string, bytes) else r.string.encode("latin-1")
-        s = s.split(b"\0")[0][:255]
         key = (r.platformID, r.platEncID, r.langID)
+        if key == (3, 1, 0x409) and r.nameID <= 2 and win[r.nameID] is None:
+            u = s.decode("utf-16-be").split("\0")[0].encode("utf-8")
+            while len(u) > 255:
+                u = u.decode("utf-8")[:-1].encode("utf-8")
+            win[r.nameID] = u
+        s = s.split(b"\0")[0][:255]
         if key == (1, 0, 0) and r.nameID <= 2:
             out[r.nameID] = s
+            mac[r.nameID] = True
         elif key == (1, 1, 11) and r.nameID in (1, 2):
             out[r.nameID] = s.decode("shift_jis").encode("utf-8")[:255]
-    return out
+            mac[r.nameID] = True
+    return [o if m or w is None else w for o, m, w in zip(out, mac, win)]
 
 
 def map_count(cmap03):

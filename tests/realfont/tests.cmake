@@ -22,6 +22,23 @@ set(rf_cases
   "bmf.uming|check_bmf|truetype/arphic/uming.ttc|--face 0"
   # bloc and bdat together above 4 MiB.
   "bmf.wqy-zenhei|check_bmf|truetype/wqy/wqy-zenhei.ttc|--face 2"
+  # Bitmap-only dfonts FontForge writes (bhed, bdat/bloc; index/image
+  # formats 1/2 and 2/5), plain and with -be; once without hhea and hmtx.
+  "ff.misaki|check_ff|truetype/misaki/misaki_gothic.ttf|"
+  "ff.terminus|check_ff|opentype/terminus/terminus-normal.otb|"
+  "ff.terminus-no-hmetrics|check_ff|opentype/terminus/terminus-normal.otb|--no-hmetrics"
+  # A real strike stored again in every index/image format, composites and
+  # 2-, 4- and 8-bit grey included: glyphs of 32 ppem; narrow ones of 8 (the
+  # constant-size formats pad them to one cell); rows of up to 255 pixels;
+  # names only in Windows English records.
+  "formats.terminus|check_formats|opentype/terminus/terminus-normal.otb|--ppem 32"
+  "formats.misaki|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8"
+  "formats.terminus-wide|check_formats|opentype/terminus/terminus-normal.otb|--ppem 16 --glyphs 40 --widen 31"
+  "formats.misaki-win-names|check_formats|truetype/misaki/misaki_gothic.ttf|--ppem 8 --glyphs 60 --win-names"
+  # --all-tables: a hinted font, and one with DSIG, no OS/2, and strikes
+  # under both bdat/bloc and EBDT/EBLC.
+  "all.dejavu|check_alltables|truetype/dejavu/DejaVuSans.ttf|"
+  "all.misaki|check_alltables|truetype/misaki/misaki_gothic.ttf|--dsig --both-bitmaps --no-os2"
 )
 
 foreach(rf_case IN LISTS rf_cases)
