@@ -1,4 +1,5 @@
 #include "run/faces.h"
+#include <algorithm>
 #include <cctype>
 #include "base/quit.h"
 #include "classic/names.h"
@@ -56,9 +57,12 @@ void gather_faces(const inp_file &file, const face_set &fs, all_faces &af)
         af.in = fs.in;
         af.sfnt = fs.faces;
         // The face a plain scan would have taken, where the scan reads the
-        // same stream as the faces.
+        // same stream as the faces; a hit beyond the last face is no face's.
+        uint64_t last = 0;
+        for (const face &f : fs.faces)
+            last = std::max(last, f.dir_off);
         if (fs.in.fd == file.fd)
-            af.hit = scan_true(file);
+            af.hit = scan_true(file, last);
     } else {
         af.in = file;
         af.hit = scan_true(file);

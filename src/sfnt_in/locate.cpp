@@ -3,12 +3,12 @@
 #include "sfnt_in/rdr.h"
 #include "sfnt_in/tbl.h"
 
-int64_t scan_true(const inp_file &f)
+int64_t scan_true(const inp_file &f, uint64_t limit)
 {
     // A bigger read than one block, for speed; blocks are still judged whole.
     constexpr size_t blk = 256, chunk = 256 * blk;
     unsigned char buf[chunk];
-    for (uint64_t pos = 0; pos + blk <= f.size; pos += chunk) {
+    for (uint64_t pos = 0; pos + blk <= f.size && pos <= limit; pos += chunk) {
         const uint64_t whole = (f.size - pos) / blk * blk;
         const size_t n = static_cast<size_t>(whole < chunk ? whole : chunk);
         if (!inp_read(f, pos, n, buf))
@@ -18,7 +18,7 @@ int64_t scan_true(const inp_file &f)
             uint32_t w = 0;
             rd_u32(r, k, w);
             if (w == tag4("true"))
-                return static_cast<int64_t>(pos + k);
+                return pos + k <= limit ? static_cast<int64_t>(pos + k) : -1;
         }
     }
     return -1;

@@ -4,8 +4,8 @@
 #include "sfnt_in/inp.h"
 
 // The lowest multiple of 4 at which the file's whole 256-byte blocks hold
-// the version word "true", or -1 when there is none.
-int64_t scan_true(const inp_file &f);
+// the version word "true", or -1 when there is none (or none up to limit).
+int64_t scan_true(const inp_file &f, uint64_t limit = UINT64_MAX);
 
 // The same, ending the run with "file is not macttf" when there is none.
 uint64_t find_top(const inp_file &f);
