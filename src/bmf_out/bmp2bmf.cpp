@@ -59,6 +59,15 @@ unsigned bits8(const row_bits r, uint32_t n)
 }
 }
 
+int blank_box(unsigned char *dst)
+{
+    put_be16(dst + rec_left, 0);
+    put_be16(dst + rec_top, 0);
+    put_be16(dst + rec_right, 0xFFFF);
+    put_be16(dst + rec_bottom, 0xFFFF);
+    return rec_pix;
+}
+
 int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_t hadv,
             uint8_t vadv, unsigned char *dst)
 {
@@ -120,13 +129,8 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
             }
         }
     }
-    if (miny < 0) {
-        put_be16(dst + rec_left, 0);
-        put_be16(dst + rec_top, 0);
-        put_be16(dst + rec_right, 0xFFFF);
-        put_be16(dst + rec_bottom, 0xFFFF);
-        return rec_pix;
-    }
+    if (miny < 0)
+        return blank_box(dst);
     int minx = 0, maxx = 0;
     for (int i = 0; i < row_words; i++)
         if (cols[i]) {

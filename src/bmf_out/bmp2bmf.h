@@ -16,6 +16,10 @@ constexpr uint32_t img_bytes(uint32_t w, uint32_t h)
     return (w * h + 7) / 8;
 }
 
+// The box of a record without ink: left and top 0, right and bottom -1, no
+// pixel rows. Returns the record's length.
+int blank_box(unsigned char *dst);
+
 // Builds the record of an image (bit n = y * width + x, most significant bit
 // first) cut to its ink box, at four bits per pixel, into dst; returns its
 // length. Bits beyond img are taken as blank.

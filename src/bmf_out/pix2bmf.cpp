@@ -26,13 +26,8 @@ int pix2bmf(const uint8_t *lv, uint8_t width, uint8_t height, int8_t bx, int8_t 
         minx = x0 < minx ? x0 : minx;
         maxx = x1 > maxx ? x1 : maxx;
     }
-    if (miny < 0) {
-        put_be16(dst + rec_left, 0);
-        put_be16(dst + rec_top, 0);
-        put_be16(dst + rec_right, 0xFFFF);
-        put_be16(dst + rec_bottom, 0xFFFF);
-        return rec_pix;
-    }
+    if (miny < 0)
+        return blank_box(dst);
     put_be16(dst + rec_left, static_cast<uint16_t>(minx + bx));
     put_be16(dst + rec_top, static_cast<uint16_t>(miny - by));
     put_be16(dst + rec_right, static_cast<uint16_t>(maxx + bx));
