@@ -361,3 +361,64 @@ TEST(ttf_run, output_errors)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(s.files(), std::vector<std::string>{"in.mac"});
 }
+
+namespace {
+// A bitmap-only face: bhed in place of head, no glyf or loca, one strike.
+std::vector<tbl> bitmap_only_tables()
+{
+    bytes bloc, bdat;
+    make_bitmaps({{8, {{2, 5, 3, 4, {img_of({"#."}, 0, 1, 2, 2), img_of({".#"}, 0, 1, 2, 2)}}}}},
+                 bloc, bdat);
+    std::vector<tbl> t;
+    for (tbl &x : font_tables(std_cmap))
+        if (x.tag != "glyf" && x.tag != "loca" && x.tag != "hhea" && x.tag != "hmtx")
+            t.push_back(x.tag == "head" ? tbl{"bhed", x.data} : x);
+    t.push_back({"bdat", bdat});
+    t.push_back({"bloc", bloc});
+    std::sort(t.begin(), t.end(), [](const tbl &a, const tbl &b) { return a.tag < b.tag; });
+    return t;
+}
+}
+
+TEST(ttf_run, bitmap_only_faces)
+{
+    struct {
+        const char *what;
+        std::vector<tbl> in;
+        std::vector<std::string> tags;   // empty: the run fails with last
+        std::string last;
+    } cases[] = {
+        {"hhea and hmtx made, no glyf or loca", bitmap_only_tables(),
+         {"EBDT", "EBLC", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "name", "post"},
+         "complete"},
+        // The tables a bitmap-only face lacks name themselves.
+        {"no post", without(bitmap_only_tables(), "post"), {}, "error : not found table[post]"},
+        {"no maxp", without(bitmap_only_tables(), "maxp"), {}, "error : not found table[maxp]"},
+        {"no name", without(bitmap_only_tables(), "name"), {}, "error : not found table[name]"},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        write_file(s / "in.mac", make_sfnt(c.in));
+        run_res r = run_gw({"in.mac", "out"}, s.dir);
+        EXPECT_EQ(r.last(), c.last) << c.what;
+        if (c.tags.empty()) {
+            EXPECT_FALSE(file_exists(s / "out.ttf")) << c.what;
+            continue;
+        }
+        bytes f = read_file(s / "out.ttf");
+        check_ttf(f);
+        EXPECT_EQ(tags_of(f), c.tags) << c.what;
+        bytes head = table_of(f, "head"), bhed;
+        for (const tbl &t : c.in)
+            if (t.tag == "bhed")
+                bhed = t.data;
+        std::fill(bhed.begin() + 8, bhed.begin() + 12, 0);
+        std::fill(head.begin() + 8, head.begin() + 12, 0);
+        EXPECT_EQ(head, bhed) << c.what;   // but for its checksum adjustment
+        EXPECT_EQ(table_of(f, "hhea").size(), 36u) << c.what;
+    }
+    // Any other face keeps the plain message.
+    scratch s;
+    write_file(s / "in.mac", make_sfnt(without(font_tables(std_cmap), "post")));
+    EXPECT_EQ(run_gw({"in.mac", "out"}, s.dir).last(), "error : not found table");
+}
