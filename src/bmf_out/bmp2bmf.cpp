@@ -1,4 +1,5 @@
 #include "bmf_out/bmp2bmf.h"
+#include <algorithm>
 #include <cstring>
 #include "platform/byteord.h"
 
@@ -46,6 +47,18 @@ void get_row(const unsigned char *p, uint32_t s, uint32_t w, uint32_t nw, row_bi
     if (w % 64)
         out[nw - 1] &= ~uint64_t(0) << (64 - w % 64);   // bits right of the row
     out[nw] = 0;
+}
+
+// The top 16 pixels of r as the 8 record bytes they become: each bit spread
+// to the low bit of a nibble, most significant first, then made the ink value.
+uint64_t spread16(uint64_t r)
+{
+    uint64_t x = r >> 48;
+    x = (x | x << 24) & 0x000000FF000000FFull;
+    x = (x | x << 12) & 0x000F000F000F000Full;
+    x = (x | x << 6) & 0x0303030303030303ull;
+    x = (x | x << 3) & 0x1111111111111111ull;
+    return __builtin_bswap64(x * rec_ink);
 }
 
 // Eight bits from bit n of a row.
@@ -96,25 +109,26 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     const uint32_t nw = (width + 63u) / 64;
     int miny = -1, maxy = -1;
     if (nw == 1) {
-        // The common case, a row in one word, kept in registers.
+        // The common case, a row in one word, kept in registers; which rows
+        // have ink goes into a bit set, without a branch a row.
         const uint64_t keep = ~uint64_t(0) << (64 - width);
-        uint64_t all = 0;
+        uint64_t all = 0, inked[4] = {};
         for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
             const unsigned char *q = pad + (s >> 3);
             const unsigned sh = s & 7;
-            // Without a branch on sh: the ninth byte's bits come in shifted
-            // out of the way when sh is 0.
-            uint64_t v = load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8;
-            v &= keep;
+            // Without a branch on sh either: the ninth byte's bits come in
+            // shifted out of the way when sh is 0.
+            const uint64_t v = (load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8) & keep;
             rows[y][0] = v;
-            rows[y][1] = 0;
             all |= v;
-            if (v) {
-                miny = miny < 0 ? int(y) : miny;
-                maxy = int(y);
-            }
+            inked[y >> 6] |= uint64_t(v != 0) << (y & 63);
         }
         cols[0] = all;
+        for (int i = 0; i < 4; i++)
+            if (inked[i]) {
+                maxy = 64 * i + 63 - __builtin_clzll(inked[i]);
+                miny = miny < 0 ? 64 * i + __builtin_ctzll(inked[i]) : miny;
+            }
     } else {
         for (int y = 0; y < height && width; y++) {
             get_row(pad, uint32_t(y) * width, width, nw, rows[y]);
@@ -147,9 +161,10 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     put_be16(dst + rec_right, static_cast<uint16_t>(maxx + bx));
     put_be16(dst + rec_bottom, static_cast<uint16_t>(maxy - by));
 
-    // Pass 2: the box, eight pixels at a time. No row has ink right of maxx,
-    // so a row's last group needs no mask. Four bytes go out at a time while
-    // they stay inside the record; the next row overwrites those beyond a row.
+    // Pass 2: the box. No row has ink right of maxx, so a row's last group
+    // needs no mask. Wide rows go eight pixels at a time, four bytes out at a
+    // time while they stay inside the record; the next row overwrites those
+    // beyond a row.
     const int cols_n = maxx - minx + 1, row_bytes = (cols_n + 1) / 2;
     const int end = rec_pix + (maxy - miny + 1) * row_bytes;
     auto put4 = [&](int k, unsigned v) {
@@ -162,22 +177,33 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
             dst[k + i] = b[i];
     };
     int k = rec_pix;
-    for (int y = miny; y <= maxy; y++, k += row_bytes) {
-        if (nw == 1) {
+    if (nw == 1) {
+        // Sixteen pixels to eight bytes at a time. The bytes a row's last word
+        // leaves past the row are later rows' to write over; the rows whose
+        // words would pass the record's end go out byte by byte, so nothing
+        // past the record is touched.
+        const int words = (cols_n + 15) / 16;
+        int y = miny;
+        for (; y <= maxy && k + 8 * words <= end; y++, k += row_bytes) {
             uint64_t r = rows[y][0] << minx;
-            const int groups = (row_bytes + 3) / 4;
-            if (k + 4 * groups <= end) {
-                unsigned char *o = dst + k;
-                for (int g = 0; g < groups; g++, r <<= 8)
-                    std::memcpy(o + 4 * g, pix.b[r >> 56], 4);
-            } else {
-                for (int q = 0; q < row_bytes; q += 4, r <<= 8)
-                    put4(k + q, static_cast<unsigned>(r >> 56));
+            for (int j = 0; j < words; j++, r <<= 16) {
+                const uint64_t w = spread16(r);
+                std::memcpy(dst + k + 8 * j, &w, 8);
             }
-        } else {
-            for (int q = 0; q < cols_n; q += 8)
-                put4(k + q / 2, bits8(rows[y], minx + q));
         }
+        for (; y <= maxy; y++, k += row_bytes) {
+            uint64_t r = rows[y][0] << minx;
+            for (int q = 0; q < row_bytes; q += 8, r <<= 16) {
+                unsigned char b[8];
+                const uint64_t w = spread16(r);
+                std::memcpy(b, &w, 8);
+                std::memcpy(dst + k + q, b, size_t(std::min(8, row_bytes - q)));
+            }
+        }
+        return k;
     }
+    for (int y = miny; y <= maxy; y++, k += row_bytes)
+        for (int q = 0; q < cols_n; q += 8)
+            put4(k + q / 2, bits8(rows[y], minx + q));
     return k;
 }
