@@ -14,25 +14,8 @@
 
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
-constexpr int bloc_num_sizes = 4, bloc_sizes = 8;
-constexpr int bst_len = 48, bst_array_off = 0, bst_num_sub = 8, bst_ppem_y = 45;
+constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
 constexpr int ista_len = 8, ista_add_off = 4, ish_len = 8;
-constexpr int big_metrics_len = 8;
-
-// bigGlyphMetrics: height, width, horiBearingX, horiBearingY, horiAdvance,
-// vertBearingX, vertBearingY, vertAdvance.
-struct big_metrics {
-    uint8_t h, w;
-    int8_t bx, by;
-    uint8_t ha, va;
-};
-
-bool rd_metrics(rdr r, uint64_t off, big_metrics &m)
-{
-    return rd_has(r, off, big_metrics_len) && rd_u8(r, off, m.h) && rd_u8(r, off + 1, m.w) &&
-           rd_i8(r, off + 2, m.bx) && rd_i8(r, off + 3, m.by) && rd_u8(r, off + 4, m.ha) &&
-           rd_u8(r, off + 7, m.va);
-}
 
 // How a range's glyphs are read: not at all, by the two readers that 1-bit
 // strikes of (2,5) and (1,7) have always had (their bytes and lines stay as
@@ -46,7 +29,7 @@ struct rng_info {
     uint32_t image_off;   // imageDataOffset, into bdat
     rdr arr;              // format 1: the offsets, checked to lie in bloc
     uint32_t image_size;  // format 2
-    big_metrics m;        // format 2
+    big_mtx m;            // format 2
     uint32_t sub;         // its place in strike_bits::subs
 };
 
@@ -115,7 +98,7 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
         if (x.ifmt == 2 && x.imgfmt == 5 && !grey(sb.depth)) {
             r.kind = rk_fmt25;
             r.image_size = x.image_size;
-            r.m = big_metrics{x.m.h, x.m.w, x.m.bx, x.m.by, x.m.hadv, x.m.vadv};
+            r.m = x.m;
         } else if (x.ifmt == 1 && x.imgfmt == 7 && !grey(sb.depth)) {
             r.kind = rk_fmt17;
             r.arr = x.arr;
@@ -154,7 +137,7 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
     return put_slot(s.w.bf, c, s.r.log);
 }
 
-void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m, uint16_t g)
+void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, uint16_t g)
 {
     rdr img;
     if (!rd_sub(s.j.bdat, img_pos, img_bytes(m.w, m.h), img)) {
@@ -162,7 +145,7 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_metrics &m
         return;
     }
     if (charge(s, c, img.n))
-        add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.ha, m.va, rec_room(s.w.bf)));
+        add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, rec_room(s.w.bf)));
 }
 
 // A glyph of any format, with the image budget charged what its decode reads.
@@ -215,12 +198,12 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         if (o0 == o1)
             break;   // the format's mark of a glyph without an image
         const uint64_t pos = uint64_t(r.image_off) + o0;
-        big_metrics m;
-        if (!rd_metrics(s.j.bdat, pos, m)) {
+        big_mtx m;
+        if (!rd_big(s.j.bdat, pos, m)) {
             lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
             break;
         }
-        export_glyph(s, c, pos + big_metrics_len, m, g);
+        export_glyph(s, c, pos + big_mtx_len, m, g);
         break;
     }
     }
@@ -229,12 +212,10 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 void walk_one(walk_st &s, uint32_t i)
 {
     const rdr bloc = s.j.bloc;
-    const uint64_t st = bloc_sizes + uint64_t(bst_len) * i;
-    uint32_t array_off = 0, nsub = 0;
-    uint8_t ppem = 0;
-    rd_u32(bloc, st + bst_array_off, array_off);
-    rd_u32(bloc, st + bst_num_sub, nsub);
-    rd_u8(bloc, st + bst_ppem_y, ppem);
+    bst_info b;
+    rd_bst(bloc, i, b);   // i < n: the table lies inside bloc
+    const uint32_t array_off = b.array_off, nsub = b.nsub;
+    const uint8_t ppem = b.ppem_y;
     if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
         lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
                 ppem);

@@ -13,12 +13,17 @@ void of_mem_free::operator()(unsigned char *p) const
 }
 
 // The mode a plain fopen(path, "wb") would give, so the final file looks
-// exactly as if it had been created under its own name.
+// exactly as if it had been created under its own name. The umask can only
+// be read by setting it, for the whole process: it is read once, as strike
+// files are opened on several threads.
 static mode_t new_file_mode()
 {
-    mode_t m = umask(0);
-    umask(m);
-    return 0666 & ~m;
+    static const mode_t mode = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return 0666 & ~m;
+    }();
+    return mode;
 }
 
 static bool put_all(int fd, const unsigned char *p, size_t n, uint64_t off)
