@@ -52,24 +52,23 @@ void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
         name_rec n;
         if (!rd_name_rec(t, i, n))
             break;   // records beyond the table are not read
-        const uint16_t pid = n.pid, eid = n.eid, lid = n.lid, nid = n.nid, len = n.len, off = n.off;
-        const uint64_t pos = uint64_t(soff) + off;
-        if (nid <= 2 && pid == 1 && ((eid == 0 && lid == 0) || (eid == 1 && lid == 11 && nid)))
-            mac[nid] = true;
-        if (nid <= 2 && pid == 3 && eid == 1 && lid == 0x409 && !have_win[nid])
-            have_win[nid] = rd_sub(t, pos, len, win[nid]);
-        if (pid == 1 && eid == 0 && lid == 0) {
-            if (nid <= 2)
-                copy_str(t, pos, len, by_id[nid]);
-        } else if (pid == 1 && eid == 1 && lid == 11) {
+        const uint64_t pos = uint64_t(soff) + n.off;
+        if (n.nid <= 2 && n.pid == 1 && ((n.eid == 0 && n.lid == 0) || (n.eid == 1 && n.lid == 11 && n.nid)))
+            mac[n.nid] = true;
+        if (n.nid <= 2 && n.pid == 3 && n.eid == 1 && n.lid == 0x409 && !have_win[n.nid])
+            have_win[n.nid] = rd_sub(t, pos, n.len, win[n.nid]);
+        if (n.pid == 1 && n.eid == 0 && n.lid == 0) {
+            if (n.nid <= 2)
+                copy_str(t, pos, n.len, by_id[n.nid]);
+        } else if (n.pid == 1 && n.eid == 1 && n.lid == 11) {
             char src[name_max + 1], u8[name_max + 1];
-            copy_str(t, pos, len, src);
+            copy_str(t, pos, n.len, src);
             int32_t sl = static_cast<int32_t>(std::strlen(src));
             int32_t dl = name_max, state = 0;
             convert_to_utf8(B_SJIS_CONVERSION, src, &sl, u8, &dl, &state, B_SUBSTITUTE);
             u8[dl] = 0;
-            if (nid == 1 || nid == 2)
-                std::memcpy(by_id[nid], u8, dl + 1);
+            if (n.nid == 1 || n.nid == 2)
+                std::memcpy(by_id[n.nid], u8, dl + 1);
             if (state != 0)
                 lprintf(log, "textconv_err : stt=%x\n", static_cast<unsigned>(state));
         }

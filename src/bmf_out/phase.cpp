@@ -1,5 +1,6 @@
 #include "bmf_out/phase.h"
 #include <exception>
+#include <system_error>
 #include <thread>
 #include "bmf_out/bmf.h"
 #include "bmf_out/cmap4.h"
@@ -20,7 +21,7 @@ struct bmf_export {
     uint32_t hashsize = 0;
     strike_set ss;
     std::unique_ptr<strike_job> job;
-    strike_pool_ptr pool;
+    strike_pool_ptr pool;       // after all its threads read, so it goes first
     logbuf log;                 // the lines before the strikes
     std::exception_ptr err;     // how the part before the strikes ended, if not normally
     std::thread prep;
@@ -29,7 +30,6 @@ struct bmf_export {
     {
         if (prep.joinable())
             prep.join();
-        pool.reset();   // before what its threads read
     }
 };
 
@@ -62,8 +62,13 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
                          const std::string &hint)
 {
     bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
-    if (jobs > 1)
-        x->prep = std::thread(prepare, std::ref(*x));
+    if (jobs > 1) {
+        try {
+            x->prep = std::thread(prepare, std::ref(*x));
+        } catch (const std::system_error &) {
+            // No thread to spare: end_bmf prepares it in its turn.
+        }
+    }
     return x;
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include "base/quit.h"
@@ -286,8 +287,14 @@ struct strike_pool {
     strike_pool(const strike_job &j, uint32_t n, int jobs)
         : j_(j), res_(n), done_(n, 0), ahead_(2 * uint32_t(jobs))
     {
-        for (int t = 0; t < jobs; t++)
-            thr_.emplace_back([this] { run(); });
+        // A thread the system will not start leaves the pool smaller.
+        for (int t = 0; t < jobs; t++) {
+            try {
+                thr_.emplace_back([this] { run(); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
     }
     ~strike_pool()
     {
@@ -386,7 +393,8 @@ strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs)
     const int threads = static_cast<int>(std::min<uint32_t>(uint32_t(std::max(jobs, 1)), n));
     if (threads <= 1)
         return nullptr;
-    return strike_pool_ptr(new strike_pool(j, n, threads));
+    strike_pool_ptr p(new strike_pool(j, n, threads));
+    return p->thr_.empty() ? nullptr : std::move(p);   // none started: the walk is serial
 }
 
 void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log)

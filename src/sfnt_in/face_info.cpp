@@ -31,15 +31,15 @@ void read_names(const sfnt_font &f, face_info &fi)
         name_rec n;
         if (!rd_name_rec(t, i, n))
             break;
-        const uint16_t pid = n.pid, eid = n.eid, lid = n.lid, nid = n.nid, len = n.len, off = n.off;
         rdr s;
-        if (nid > 6 || !by_id[nid] || !rd_sub(t, uint64_t(soff) + off, len, s))
+        if (n.nid > 6 || !by_id[n.nid] || !rd_sub(t, uint64_t(soff) + n.off, n.len, s))
             continue;
-        if (pid == 1 && eid == 0 && lid == 0) {
-            *by_id[nid] = mac_roman_utf8(std::string(reinterpret_cast<const char *>(s.p), s.n));
-            from_mac[nid] = true;
-        } else if (pid == 3 && eid == 1 && lid == 0x409 && !from_mac[nid] && by_id[nid]->empty()) {
-            *by_id[nid] = utf16be_to_utf8(s.p, s.n);
+        if (n.pid == 1 && n.eid == 0 && n.lid == 0) {
+            *by_id[n.nid] = mac_roman_utf8(std::string(reinterpret_cast<const char *>(s.p), s.n));
+            from_mac[n.nid] = true;
+        } else if (n.pid == 3 && n.eid == 1 && n.lid == 0x409 && !from_mac[n.nid] &&
+                   by_id[n.nid]->empty()) {
+            *by_id[n.nid] = utf16be_to_utf8(s.p, s.n);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "ttf_out/emit.h"
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include "base/quit.h"
 #include "platform/byteord.h"
 #include "sfnt_in/face_info.h"
@@ -111,6 +112,16 @@ static void copy_maxp(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t)
     copy_tbl(f, o, e, t, false);
 }
 
+// Writes a table made here; t gets room for its padding.
+static void write_made(ttf_out &o, TBLHD *e, std::vector<unsigned char> &t)
+{
+    const size_t len = t.size();
+    // A face of no glyphs has an hmtx of no bytes; the padding and the write
+    // still get storage that exists.
+    t.resize(pad4(len) + 4);
+    ttf_write(o, t.data(), set_tbl(o, e, t.data(), len));
+}
+
 void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log)
 {
     lprintf(log, "open for output(ttf)\n");
@@ -126,6 +137,8 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
     auto missing = [&p](uint32_t tag, const char *plain) {
         return p.bitmap_only ? "not found table[" + tag_str(tag) + "]" : std::string(plain);
     };
+    hmetrics hm;   // made once, for both tables, when the face lacks them
+    bool hm_made = false;
     for (size_t i = 0; i < p.tbldir.size(); i++) {
         TBLHD *e = &p.tbldir[i];
         const uint32_t tag = e->tag, src = p.src[i];
@@ -153,7 +166,11 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
         } else if (p.bitmap_only && (tag == tag4("hhea") || tag == tag4("hmtx")) &&
                    !search_tbl(f, tag)) {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
-            make_hmetrics(f, o, e);
+            if (!hm_made) {
+                make_hmetrics(f, hm);
+                hm_made = true;
+            }
+            write_made(o, e, tag == tag4("hhea") ? hm.hhea : hm.hmtx);
         } else {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
             const TBLHD &t = find_or_quit(f, src, missing(tag, "not found table"));

@@ -1,4 +1,5 @@
 #include "ttf_out/hmetrics.h"
+#include "sfnt_in/tbl.h"
 #include <vector>
 #include "base/quit.h"
 #include "bmf_out/ebdt_img.h"
@@ -25,6 +26,18 @@ std::vector<unsigned char> whole(const sfnt_font &f, uint32_t tag)
     return v;
 }
 
+// The 16-bit field at off of table tag.
+uint16_t field16(const sfnt_font &f, uint32_t tag, uint64_t off)
+{
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t)
+        quit("not found table[" + tag_str(tag) + "]");
+    unsigned char b[2];
+    if (!tbl_read(f, *t, off, 2, b))
+        broken_tbl(tag);
+    return get_be16(b);
+}
+
 int scale(int v, int upem, int ppem)
 {
     const long n = long(v) * upem;
@@ -32,14 +45,12 @@ int scale(int v, int upem, int ppem)
 }
 }
 
-void make_hmetrics(const sfnt_font &f, ttf_out &o, TBLHD *e)
+void make_hmetrics(const sfnt_font &f, hmetrics &hm)
 {
-    const std::vector<unsigned char> bhed = whole(f, tag4("bhed")), maxp = whole(f, tag4("maxp"));
-    uint16_t upem = 0, ng = 0;
-    if (!rd_u16(rdr{bhed.data(), bhed.size()}, head_upem, upem) || upem == 0)
+    const uint16_t upem = field16(f, tag4("bhed"), head_upem);
+    const uint16_t ng = field16(f, tag4("maxp"), maxp_num_glyphs);
+    if (upem == 0)
         broken_tbl(tag4("bhed"));
-    if (!rd_u16(rdr{maxp.data(), maxp.size()}, maxp_num_glyphs, ng))
-        broken_tbl(tag4("maxp"));
 
     // The largest strike, the first of that size.
     uint32_t dat, loc;
@@ -85,28 +96,19 @@ void make_hmetrics(const sfnt_font &f, ttf_out &o, TBLHD *e)
         }
     }
 
-    std::vector<unsigned char> t;
-    if (e->tag == tag4("hhea")) {
-        int amax = 0;
-        for (int a : adv)
-            amax = a > amax ? a : amax;
-        t.assign(hhea_len, 0);
-        put_be32(&t[0], 0x00010000);
-        put_be16(&t[4], static_cast<uint16_t>(asc));
-        put_be16(&t[6], static_cast<uint16_t>(desc));
-        put_be16(&t[10], static_cast<uint16_t>(amax));   // advanceWidthMax
-        put_be16(&t[16], static_cast<uint16_t>(amax));   // xMaxExtent
-        put_be16(&t[18], 1);                             // caretSlopeRise: upright
-        put_be16(&t[34], ng);                            // numberOfHMetrics
-    } else {
-        t.assign(4 * size_t(ng), 0);
-        for (size_t g = 0; g < ng; g++)
-            put_be16(&t[4 * g], static_cast<uint16_t>(adv[g]));
-    }
-    t.resize(pad4(t.size()));
-    // A face of no glyphs has an hmtx of no bytes, and an empty vector may
-    // have no storage: the padding and the write must not get a null pointer.
-    unsigned char none[4] = {};
-    unsigned char *p = t.empty() ? none : t.data();
-    ttf_write(o, p, set_tbl(o, e, p, t.size()));
+    int amax = 0;
+    for (int a : adv)
+        amax = a > amax ? a : amax;
+    std::vector<unsigned char> &t = hm.hhea;
+    t.assign(hhea_len, 0);
+    put_be32(&t[0], 0x00010000);
+    put_be16(&t[4], static_cast<uint16_t>(asc));
+    put_be16(&t[6], static_cast<uint16_t>(desc));
+    put_be16(&t[10], static_cast<uint16_t>(amax));   // advanceWidthMax
+    put_be16(&t[16], static_cast<uint16_t>(amax));   // xMaxExtent
+    put_be16(&t[18], 1);                             // caretSlopeRise: upright
+    put_be16(&t[34], ng);                            // numberOfHMetrics
+    hm.hmtx.assign(4 * size_t(ng), 0);
+    for (size_t g = 0; g < ng; g++)
+        put_be16(&hm.hmtx[4 * g], static_cast<uint16_t>(adv[g]));
 }

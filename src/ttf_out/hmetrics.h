@@ -2,10 +2,14 @@
 // FreeType takes no sfnt without hhea and hmtx.
 #pragma once
 #include "sfnt_in/tbl.h"
-#include "ttf_out/emit.h"
+#include <vector>
 
-// Writes e's table (hhea or hmtx) as the smallest consistent pair: the
-// ascender and descender of the largest strike's horizontal line metrics and
-// one advance per glyph from that strike's glyph metrics, all scaled from
-// its pixels per em to head's unitsPerEm; glyphs it has no image for get 0.
-void make_hmetrics(const sfnt_font &f, ttf_out &o, TBLHD *e);
+struct hmetrics {
+    std::vector<unsigned char> hhea, hmtx;
+};
+
+// The smallest consistent pair: the ascender and descender of the largest
+// strike's horizontal line metrics and one advance per glyph from that
+// strike's glyph metrics, all scaled from its pixels per em to the face's
+// unitsPerEm; glyphs it has no image for get 0.
+void make_hmetrics(const sfnt_font &f, hmetrics &hm);
