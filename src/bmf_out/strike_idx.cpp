@@ -10,15 +10,16 @@ void make_codes(const uint16_t *map, code_list &cl)
             cl.code.push_back(static_cast<uint16_t>(c));
             seen[map[c]] = 1;
         }
-    std::vector<uint32_t> dense(65536, 0);
-    for (uint32_t g = 1; g < 65536; g++)
-        if (seen[g]) {
-            dense[g] = static_cast<uint32_t>(cl.glyph.size());
+    cl.below.assign(65537, 0);
+    for (uint32_t g = 0; g < 65536; g++) {
+        cl.below[g] = static_cast<uint32_t>(cl.glyph.size());
+        if (g && seen[g])
             cl.glyph.push_back(static_cast<uint16_t>(g));
-        }
+    }
+    cl.below[65536] = static_cast<uint32_t>(cl.glyph.size());
     cl.dg.reserve(cl.code.size());
     for (uint16_t c : cl.code)
-        cl.dg.push_back(dense[map[c]]);
+        cl.dg.push_back(cl.below[map[c]]);
 }
 
 void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_list &cl,
@@ -27,8 +28,8 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     const size_t G = cl.glyph.size();
     // The mapped glyphs a range covers, as places in cl.glyph.
     auto span = [&cl](const glyph_rng &r, size_t &lo, size_t &hi) {
-        lo = size_t(std::lower_bound(cl.glyph.begin(), cl.glyph.end(), r.first) - cl.glyph.begin());
-        hi = size_t(std::upper_bound(cl.glyph.begin(), cl.glyph.end(), r.last) - cl.glyph.begin());
+        lo = cl.below[r.first];
+        hi = cl.below[uint32_t(r.last) + 1];
     };
 
     // How many ranges cover each mapped glyph, by a difference array.
@@ -62,13 +63,16 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     }
 
     ix.off.assign(G + 1, 0);
-    std::vector<uint32_t> &ng = ix.ng;
+    std::vector<uint32_t> &ng = ix.ng, &ngat = ix.ngat;
     ng.clear();
+    ngat.resize(G + 1);
     for (size_t d = 0; d < G; d++) {
         ix.off[d + 1] = ix.off[d] + (need[d] ? static_cast<uint32_t>(cover[d]) : 0);
+        ngat[d] = static_cast<uint32_t>(ng.size());
         if (need[d] && cover[d])
             ng.push_back(static_cast<uint32_t>(d));
     }
+    ngat[G] = static_cast<uint32_t>(ng.size());
     ix.ent.assign(ix.off[G], 0);
     std::vector<uint32_t> &pos = ix.pos;
     pos.assign(ix.off.begin(), ix.off.end() - 1);
@@ -78,8 +82,7 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
             continue;
         size_t lo, hi;
         span(r, lo, hi);
-        for (auto it = std::lower_bound(ng.begin(), ng.end(), uint32_t(lo));
-             it != ng.end() && *it < hi; ++it)
-            ix.ent[pos[*it]++] = k;
+        for (uint32_t j = ngat[lo]; j < ng.size() && ng[j] < hi; j++)
+            ix.ent[pos[ng[j]]++] = k;
     }
 }

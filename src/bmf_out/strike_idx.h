@@ -19,6 +19,9 @@ struct code_list {
     std::vector<uint16_t> code;
     std::vector<uint32_t> dg;      // code[i]'s glyph is glyph[dg[i]]
     std::vector<uint16_t> glyph;   // distinct mapped glyphs, ascending
+    // below[g]: how many of them are less than g (g up to 65,536), so that
+    // the mapped glyphs of a range are found without a search.
+    std::vector<uint32_t> below;
 };
 
 void make_codes(const uint16_t *map, code_list &cl);
@@ -30,7 +33,8 @@ struct strike_idx {
     // Scratch of the build, kept so that the strikes of a font reuse it.
     std::vector<int64_t> cover;
     std::vector<uint8_t> need;
-    std::vector<uint32_t> ng;
+    std::vector<uint32_t> ng;     // the needed glyphs that ranges cover
+    std::vector<uint32_t> ngat;   // ngat[d]: where the first of ng not below d stands
     std::vector<uint32_t> pos;
 };
 
