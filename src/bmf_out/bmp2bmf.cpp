@@ -89,19 +89,22 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     put_bef(dst + rec_hadv, hadv);
     put_bef(dst + rec_vadv, vadv);
 
-    // The image in a copy with zero bytes behind it, for reading whole words
-    // at any bit. An image shorter than its metrics say reads as blank past
-    // its end.
+    // Rows are read a whole word at a time at any bit, so the image needs
+    // slack bytes behind it: read in place when the view has them (bytes
+    // past the image never reach the record), else from a copy with zero
+    // bytes behind it. An image shorter than its metrics say reads as blank
+    // past its end.
     constexpr uint32_t slack = 16;   // a word read at any bit of the image ends inside
     const uint32_t need = img_bytes(width, height);
     unsigned char pad[img_bytes(255, 255) + slack];
-    const size_t have = img.n < need ? img.n : need;
-    if (have)
-        std::memcpy(pad, img.p, have);
-    if (have == need)
-        std::memset(pad + need, 0, slack);   // a fixed size: no call
-    else
+    const unsigned char *src = img.p;
+    if (!rd_has(img, 0, uint64_t(need) + slack)) {
+        const size_t have = img.n < need ? img.n : need;
+        if (have)
+            std::memcpy(pad, img.p, have);
         std::memset(pad + have, 0, need + slack - have);
+        src = pad;
+    }
 
     // Pass 1: the rows, and the ink box from the rows that have ink.
     static thread_local row_bits rows[255];
@@ -114,7 +117,7 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
         const uint64_t keep = ~uint64_t(0) << (64 - width);
         uint64_t all = 0, inked[4] = {};
         for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
-            const unsigned char *q = pad + (s >> 3);
+            const unsigned char *q = src + (s >> 3);
             const unsigned sh = s & 7;
             // Without a branch on sh either: the ninth byte's bits come in
             // shifted out of the way when sh is 0.
@@ -131,7 +134,7 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
             }
     } else {
         for (int y = 0; y < height && width; y++) {
-            get_row(pad, uint32_t(y) * width, width, nw, rows[y]);
+            get_row(src, uint32_t(y) * width, width, nw, rows[y]);
             uint64_t any = 0;
             for (uint32_t i = 0; i < nw; i++) {
                 cols[i] |= rows[y][i];

@@ -22,6 +22,7 @@ int blank_box(unsigned char *dst);
 
 // Builds the record of an image (bit n = y * width + x, most significant bit
 // first) cut to its ink box, at four bits per pixel, into dst; returns its
-// length. Bits beyond img are taken as blank.
+// length. Bits beyond img are taken as blank; bytes of img beyond the
+// image's own may be read (to read in place) but never change the record.
 int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_t hadv,
             uint8_t vadv, unsigned char *dst);

@@ -140,12 +140,14 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
 
 void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, uint16_t g)
 {
+    // The view runs on to the end of bdat, so that the rows are read in place.
+    const uint32_t need = img_bytes(m.w, m.h);
     rdr img;
-    if (!rd_sub(s.j.bdat, img_pos, img_bytes(m.w, m.h), img)) {
+    if (!rd_has(s.j.bdat, img_pos, need) || !rd_from(s.j.bdat, img_pos, img)) {
         lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
         return;
     }
-    if (charge(s, c, img.n))
+    if (charge(s, c, need))
         add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, rec_room(s.w.bf)));
 }
 

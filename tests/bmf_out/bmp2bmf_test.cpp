@@ -105,9 +105,17 @@ TEST(bmp2bmf, agrees_with_a_plain_pixel_reading)
                         : density == 3 ? 0xFF : rng());
         int8_t bx = int8_t(rng()), by = int8_t(rng());
         uint8_t ha = uint8_t(rng()), va = uint8_t(rng());
-        ASSERT_EQ(record(img, uint8_t(w), uint8_t(h), bx, by, ha, va),
-                  plain_record(img, w, h, bx, by, ha, va))
-            << w << "x" << h;
+        const bytes want = plain_record(img, w, h, bx, by, ha, va);
+        ASSERT_EQ(record(img, uint8_t(w), uint8_t(h), bx, by, ha, va), want) << w << "x" << h;
+        // Bytes behind the image in its view (the next glyph's, in a strike)
+        // are read in place but never reach the record.
+        bytes more = img;
+        for (int k = 0; k < 40; k++)
+            more.push_back(uint8_t(rng()));
+        bytes out(bmf_rec_max);
+        out.resize(size_t(bmp2bmf(rdr{more.data(), more.size()}, uint8_t(w), uint8_t(h), bx, by,
+                                  ha, va, out.data())));
+        ASSERT_EQ(out, want) << w << "x" << h << " with bytes behind it";
     }
 }
 
