@@ -112,10 +112,10 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
     const uint32_t nw = (width + 63u) / 64;
     int miny = -1, maxy = -1;
     if (nw == 1) {
-        // The common case, a row in one word, kept in registers; which rows
-        // have ink goes into a bit set, without a branch a row.
+        // The common case, a row in one word, kept in registers; the first
+        // and last rows with ink are kept without a branch a row.
         const uint64_t keep = ~uint64_t(0) << (64 - width);
-        uint64_t all = 0, inked[4] = {};
+        uint64_t all = 0;
         for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
             const unsigned char *q = src + (s >> 3);
             const unsigned sh = s & 7;
@@ -124,14 +124,11 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
             const uint64_t v = (load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8) & keep;
             rows[y][0] = v;
             all |= v;
-            inked[y >> 6] |= uint64_t(v != 0) << (y & 63);
+            const int yy = int(y);
+            maxy = v ? yy : maxy;
+            miny = v && miny < 0 ? yy : miny;
         }
         cols[0] = all;
-        for (int i = 0; i < 4; i++)
-            if (inked[i]) {
-                maxy = 64 * i + 63 - __builtin_clzll(inked[i]);
-                miny = miny < 0 ? 64 * i + __builtin_ctzll(inked[i]) : miny;
-            }
     } else {
         for (int y = 0; y < height && width; y++) {
             get_row(src, uint32_t(y) * width, width, nw, rows[y]);
