@@ -179,7 +179,7 @@ int run_seq(run_ctx &c, int argc, char **argv)
         return 0;
     }
     if (c.opt.what == rw_version) {
-        lprintf(c.log, "glyphwain 0.0.0\n");
+        lprintf(c.log, "glyphwain %s\n", GW_VERSION);
         return 0;
     }
     open_inp(c);
