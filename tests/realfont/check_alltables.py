@@ -27,7 +27,7 @@ import check_ttf  # noqa: E402
 import mkmac  # noqa: E402
 import mkstrikes  # noqa: E402
 import strikes_ref  # noqa: E402
-from check_ttf import DEFAULT_OS2, SKIP, SUM_MAGIC, Fail, expect  # noqa: E402
+from check_ttf import DEFAULT_OS2, SKIP, lacking, SUM_MAGIC, Fail, expect  # noqa: E402
 
 # Version 1, no signatures, flags 1: what a font signed and then stripped
 # of its signatures still carries.
@@ -168,15 +168,11 @@ def main():
     ap.add_argument("--ppem", type=int, default=8, help="the strike bdat is made from")
     ap.add_argument("--no-os2", action="store_true", help="drop the OS/2 table")
     a = ap.parse_args()
-    if not os.path.exists(a.font):
-        print("SKIP: %s not installed" % a.font)
+    why = lacking(a.font, "freetype", "fontTools.ttLib")
+    if why:
+        print("SKIP: " + why)
         return SKIP
-    try:
-        import freetype  # noqa: F401
-        from fontTools.ttLib import TTFont
-    except ImportError as e:
-        print("SKIP: %s" % e)
-        return SKIP
+    from fontTools.ttLib import TTFont
     mac = make_input(a)
     with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:
         try:

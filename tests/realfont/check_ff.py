@@ -22,7 +22,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mkmac  # noqa: E402
 import strikes_ref  # noqa: E402
-from check_ttf import SKIP, SUM_MAGIC, TTF_TYPE, Fail, check_type, expect  # noqa: E402
+from check_ttf import SKIP, lacking, SUM_MAGIC, TTF_TYPE, Fail, check_type, expect  # noqa: E402
 
 # What a bitmap-only face becomes; the tables beside cmap and head keep
 # their bytes (bdat/bloc under the standard tags).
@@ -146,16 +146,11 @@ def main():
     ap.add_argument("--no-hmetrics", action="store_true",
                     help="convert the face without its hhea and hmtx")
     a = ap.parse_args()
-    if not os.path.exists(a.font):
-        print("SKIP: %s not installed" % a.font)
+    why = lacking(a.font, "fontforge", "freetype", "fontTools")
+    if why:
+        print("SKIP: " + why)
         return SKIP
-    try:
-        import fontforge
-        import freetype  # noqa: F401
-        import fontTools  # noqa: F401
-    except ImportError as e:
-        print("SKIP: %s" % e)
-        return SKIP
+    import fontforge
     with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:
         outs = []
         f = fontforge.open(a.font)

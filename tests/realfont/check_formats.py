@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mkmac  # noqa: E402
 import mkstrikes  # noqa: E402
 import strikes_ref  # noqa: E402
-from check_ttf import SKIP, Fail, expect  # noqa: E402
+from check_ttf import SKIP, lacking, Fail, expect  # noqa: E402
 
 
 def run(bin_, inp, base, be):
@@ -44,15 +44,12 @@ def main():
                     help="names from the Windows English records only")
     ap.add_argument("--widen", type=int, default=1, help="glyphs this many times wider")
     a = ap.parse_args()
-    if not os.path.exists(a.font):
-        print("SKIP: %s not installed" % a.font)
+    why = lacking(a.font, "freetype", "fontTools.ttLib")
+    if why:
+        print("SKIP: " + why)
         return SKIP
-    try:
-        import freetype
-        from fontTools.ttLib import TTFont
-    except ImportError as e:
-        print("SKIP: %s" % e)
-        return SKIP
+    import freetype
+    from fontTools.ttLib import TTFont
     mac, std = mkstrikes.make(a.font, a.ppem, a.glyphs, win_names=a.win_names,
                               widen=a.widen)
     with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:

@@ -7,6 +7,7 @@ Exit status 0 when every check holds, 1 on the first failure, 77 when the
 font is not installed.
 """
 import argparse
+import importlib
 import errno
 import os
 import struct
@@ -178,10 +179,23 @@ def strike_count(mac, top):
     return struct.unpack_from(">I", bloc, 4)[0] if bloc else 0
 
 
+def lacking(font, *modules):
+    """Why a check cannot run here (the font or a module is missing), or None."""
+    if not os.path.exists(font):
+        return "%s not installed" % font
+    for m in modules:
+        try:
+            importlib.import_module(m)
+        except ImportError as e:
+            return str(e)
+    return None
+
+
 def run(a, be, more=None):
     """Converts, checks the TrueType file and hands the rest to more()."""
-    if not os.path.exists(a.font):
-        print("SKIP: %s not installed" % a.font)
+    why = lacking(a.font)
+    if why:
+        print("SKIP: " + why)
         return SKIP
     with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:
         try:
