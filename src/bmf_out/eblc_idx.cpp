@@ -81,6 +81,7 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
     rdr h;
     if (!rd_sub(bloc, sub_off, ish_len, h))
         return done(be_bloc);
+    s.head = true;
     rd_u16(h, ish_index_fmt, s.ifmt);
     rd_u16(h, ish_image_fmt, s.imgfmt);
     rd_u32(h, ish_image_off, s.image_off);

@@ -40,6 +40,7 @@ bool rd_big(rdr r, uint64_t off, big_mtx &m);
 struct idx_sub {
     uint16_t first = 0, last = 0;   // the glyph range, inclusive
     uint16_t ifmt = 0, imgfmt = 0;  // indexFormat, imageFormat
+    bool head = false;              // the 8-byte header lay inside bloc
     uint32_t image_off = 0;         // imageDataOffset: the range's images in bdat
     bits_err err = be_bloc;         // be_ok once read_idx accepted it
     // Formats 1 and 3: last - first + 2 offsets; 4: num + 1 (glyph, offset)

@@ -16,7 +16,7 @@
 namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry, index subtable.
 constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
-constexpr int ista_len = 8, ista_add_off = 4, ish_len = 8;
+constexpr int ista_len = 8;
 
 // How a range's glyphs are read: not at all, by the two readers that 1-bit
 // strikes of (2,5) and (1,7) have always had (their bytes and lines stay as
@@ -78,7 +78,7 @@ bool grey(uint8_t depth)
 // range whose tables do not lie inside bloc is passed over whole.
 // A pair of formats that is not read is reported as such whatever its tables
 // hold, once its header could be read.
-rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
+rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
 {
     const idx_sub &x = sb.subs[k];
     rng_info r{};
@@ -89,7 +89,7 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, bool head_in, logbuf &log)
     r.sub = k;
     const bool legacy = !grey(sb.depth) && ((x.ifmt == 2 && x.imgfmt == 5) ||
                                             (x.ifmt == 1 && x.imgfmt == 7));
-    if (x.err != be_range && head_in && !legacy &&
+    if (x.err != be_range && x.head && !legacy &&
         !(pair_ok(x.ifmt, x.imgfmt) && depth_ok(sb.depth))) {
         r.kind = rk_other;
         return r;
@@ -230,10 +230,7 @@ void walk_one(walk_st &s, uint32_t i)
     w.rngs.clear();
     w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
-        uint32_t add = 0;
-        rd_u32(bloc, uint64_t(array_off) + uint64_t(ista_len) * k + ista_add_off, add);
-        const bool head_in = rd_has(bloc, uint64_t(array_off) + add, ish_len);
-        w.rngs.push_back(read_rng(w.sb, k, head_in, s.r.log));
+        w.rngs.push_back(read_rng(w.sb, k, s.r.log));
         w.gr.push_back(w.rngs.back().g);
     }
     const code_list &cl = s.j.codes;
