@@ -1,5 +1,6 @@
 #include "bmf_out/bmp2bmf.h"
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include "platform/byteord.h"
 
@@ -49,16 +50,26 @@ void get_row(const unsigned char *p, uint32_t s, uint32_t w, uint32_t nw, row_bi
     out[nw] = 0;
 }
 
-// The top 16 pixels of r as the 8 record bytes they become: each bit spread
-// to the low bit of a nibble, most significant first, then made the ink value.
+// Eight pixels as the four record bytes they become, as a word in memory
+// order, so that two loads make sixteen pixels' eight bytes.
+struct pix_words {
+    uint32_t w[256];
+    constexpr pix_words() : w{}
+    {
+        for (int v = 0; v < 256; v++)
+            for (int k = 0; k < 4; k++) {
+                const int sh = std::endian::native == std::endian::little ? 8 * k : 24 - 8 * k;
+                w[v] |= uint32_t(pix.b[v][k]) << sh;
+            }
+    }
+};
+constexpr pix_words pixw;
+
+// The top 16 pixels of r as the 8 record bytes they become, in memory order.
 uint64_t spread16(uint64_t r)
 {
-    uint64_t x = r >> 48;
-    x = (x | x << 24) & 0x000000FF000000FFull;
-    x = (x | x << 12) & 0x000F000F000F000Full;
-    x = (x | x << 6) & 0x0303030303030303ull;
-    x = (x | x << 3) & 0x1111111111111111ull;
-    return __builtin_bswap64(x * rec_ink);
+    const uint64_t a = pixw.w[r >> 56], b = pixw.w[(r >> 48) & 0xFF];
+    return std::endian::native == std::endian::little ? a | b << 32 : a << 32 | b;
 }
 
 // Eight bits from bit n of a row.
