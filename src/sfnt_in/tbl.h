@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "platform/bigmem.h"
 #include "sfnt_in/inp.h"
 #include "sfnt_in/rdr.h"
 
@@ -54,9 +55,8 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst);
 // grown for a larger one (never cleared: every load writes what it reads).
 struct tbl_store {
     static constexpr size_t fixed_len = 4194304;
-    std::unique_ptr<unsigned char[]> fixed;
-    std::unique_ptr<unsigned char[]> big;
-    size_t big_len = 0;
+    big_mem fixed;
+    big_mem big;
 };
 
 // Room for n bytes of loaded tables.

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include "platform/bigmem.h"
+#include "platform/cpu.h"
+
+// Buffers on both sides of the huge-page size are whole and writable, and
+// moving one hands its mapping over instead of freeing it twice.
+TEST(big_mem, every_size_is_whole_and_moves)
+{
+    const size_t mib2 = size_t(2) << 20;
+    for (size_t n : {size_t(1), size_t(4095), size_t(4097), mib2 - 1, mib2, mib2 + 1,
+                     5 * mib2 + 12345}) {
+        SCOPED_TRACE(n);
+        big_mem a = big_alloc(n);
+        ASSERT_NE(a.p, nullptr);
+        EXPECT_GE(a.len, n);
+        std::memset(a.p, 0xA5, n);
+        big_mem b(std::move(a));
+        EXPECT_EQ(a.p, nullptr);
+        EXPECT_EQ(b.p[0], 0xA5);
+        EXPECT_EQ(b.p[n - 1], 0xA5);
+        big_mem c;
+        c = std::move(b);
+        EXPECT_EQ(c.p[n - 1], 0xA5);
+    }
+}
+
+// Leaving the maker's CPU must not leave the thread pinned to the others.
+TEST(leave_cpu, keeps_every_cpu_it_may_run_on)
+{
+    cpu_set_t before, after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::thread([&] {
+        leave_cpu(this_cpu());
+        sched_getaffinity(0, sizeof after, &after);
+    }).join();
+    EXPECT_TRUE(CPU_EQUAL(&before, &after));
+    leave_cpu(-1);   // nothing to leave
+}
