@@ -7,6 +7,7 @@
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
 #include "base/quit.h"
+#include "platform/cpu.h"
 #include "sfnt_in/face_info.h"
 
 struct bmf_export {
@@ -64,7 +65,11 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
     bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
     if (jobs > 1) {
         try {
-            x->prep = std::thread(prepare, std::ref(*x));
+            x->prep = std::thread(
+                [&x = *x, cpu = this_cpu()] {
+                    leave_cpu(cpu);
+                    prepare(x);
+                });
         } catch (const std::system_error &) {
             // No thread to spare: end_bmf prepares it in its turn.
         }

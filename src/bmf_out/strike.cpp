@@ -11,6 +11,7 @@
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "bmf_out/ebdt_img.h"
+#include "platform/cpu.h"
 #include "sfnt_in/face_info.h"
 
 namespace {
@@ -287,9 +288,13 @@ struct strike_pool {
         : j_(j), res_(n), done_(n, 0), ahead_(2 * uint32_t(jobs))
     {
         // A thread the system will not start leaves the pool smaller.
+        const int cpu = this_cpu();
         for (int t = 0; t < jobs; t++) {
             try {
-                thr_.emplace_back([this] { run(); });
+                thr_.emplace_back([this, cpu] {
+                    leave_cpu(cpu);
+                    run();
+                });
             } catch (const std::system_error &) {
                 break;
             }
