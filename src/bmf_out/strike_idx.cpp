@@ -22,45 +22,85 @@ void make_codes(const uint16_t *map, code_list &cl)
         cl.dg.push_back(cl.below[map[c]]);
 }
 
+namespace {
+// The mapped glyphs a range covers, as places in cl.glyph.
+void span(const code_list &cl, const glyph_rng &r, size_t &lo, size_t &hi)
+{
+    lo = cl.below[r.first];
+    hi = cl.below[uint32_t(r.last) + 1];
+}
+
+// The index when the walk reaches every code, the usual case: every mapped
+// glyph is then needed, and the index is made in off and ent alone, which
+// for a strike on a thread of its own is what fresh memory costs.
+// off holds how many ranges cover each glyph; it becomes the offsets.
+void idx_whole(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_list &cl)
+{
+    const size_t G = cl.glyph.size();
+    std::vector<uint32_t> &end = ix.off;   // where each glyph's entries end, then begin
+    for (size_t d = 1; d < G; d++)
+        end[d] += end[d - 1];
+    end[G] = G ? end[G - 1] : 0;
+    ix.ent.assign(end[G], 0);
+    // Filled from the last range back, so each glyph's ranges ascend.
+    for (size_t k = rngs.size(); k-- > 0;) {
+        const glyph_rng &r = rngs[k];
+        if (r.first > r.last)
+            continue;
+        size_t lo, hi;
+        span(cl, r, lo, hi);
+        for (size_t d = lo; d < hi; d++)
+            ix.ent[--end[d]] = static_cast<uint32_t>(k);
+    }
+}
+}
+
 void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_list &cl,
                uint64_t cap)
 {
     const size_t G = cl.glyph.size();
-    // The mapped glyphs a range covers, as places in cl.glyph.
-    auto span = [&cl](const glyph_rng &r, size_t &lo, size_t &hi) {
-        lo = cl.below[r.first];
-        hi = cl.below[uint32_t(r.last) + 1];
-    };
 
-    // How many ranges cover each mapped glyph, by a difference array.
-    std::vector<int64_t> &cover = ix.cover;
-    cover.assign(G + 1, 0);
+    // How many ranges cover each mapped glyph, by a difference array; the
+    // counts fit in 32 bits, as there are fewer ranges than that, and so
+    // the sums are right even where a step wraps.
+    std::vector<uint32_t> &cnt = ix.off;
+    cnt.assign(G + 1, 0);
     for (const glyph_rng &r : rngs)
         if (r.first <= r.last) {
             size_t lo, hi;
-            span(r, lo, hi);
+            span(cl, r, lo, hi);
             if (lo < hi) {
-                cover[lo]++;
-                cover[hi]--;
+                cnt[lo]++;
+                cnt[hi]--;
             }
         }
     for (size_t d = 1; d < G; d++)
-        cover[d] += cover[d - 1];
+        cnt[d] += cnt[d - 1];
 
-    // The glyphs the walk needs, up to the code at which it reaches cap.
-    std::vector<uint8_t> &need = ix.need;
-    need.assign(G, 0);
+    // The codes the walk reaches before the cap.
     ix.ncodes = cl.code.size();
     uint64_t total = 0;
     for (size_t i = 0; i < cl.code.size(); i++) {
-        const uint32_t d = cl.dg[i];
-        need[d] = 1;
-        total += static_cast<uint64_t>(cover[d]);
+        total += cnt[cl.dg[i]];
         if (total >= cap) {
             ix.ncodes = i + 1;
             break;
         }
     }
+    if (ix.ncodes == cl.code.size()) {
+        idx_whole(ix, rngs, cl);
+        return;
+    }
+
+    // Cut short: only the glyphs of the codes reached are indexed.
+    std::vector<int64_t> &cover = ix.cover;
+    cover.assign(G + 1, 0);
+    for (size_t d = 0; d < G; d++)
+        cover[d] = cnt[d];
+    std::vector<uint8_t> &need = ix.need;
+    need.assign(G, 0);
+    for (size_t i = 0; i < ix.ncodes; i++)
+        need[cl.dg[i]] = 1;
 
     ix.off.assign(G + 1, 0);
     std::vector<uint32_t> &ng = ix.ng, &ngat = ix.ngat;
@@ -81,7 +121,7 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
         if (r.first > r.last)
             continue;
         size_t lo, hi;
-        span(r, lo, hi);
+        span(cl, r, lo, hi);
         for (uint32_t j = ngat[lo]; j < ng.size() && ng[j] < hi; j++)
             ix.ent[pos[ng[j]]++] = k;
     }

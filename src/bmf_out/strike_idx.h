@@ -30,7 +30,8 @@ struct strike_idx {
     std::vector<uint32_t> off;   // glyph[d]'s ranges are ent[off[d] .. off[d + 1])
     std::vector<uint32_t> ent;   // range numbers, ascending for each glyph
     size_t ncodes = 0;           // the walk covers code[0 .. ncodes)
-    // Scratch of the build, kept so that the strikes of a font reuse it.
+    // Scratch of a build for a walk the cap cuts short, kept so that the
+    // strikes of a font reuse it.
     std::vector<int64_t> cover;
     std::vector<uint8_t> need;
     std::vector<uint32_t> ng;     // the needed glyphs that ranges cover
