@@ -94,6 +94,22 @@ void add_rec(bmf_file &b, int len)
     b.L += uint64_t(len);
 }
 
+bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
+              const uint32_t *ends, size_t n)
+{
+    if (b.nslot - b.used < n)
+        return false;
+    logbuf none;   // put_slot only speaks of a full table
+    const uint64_t L0 = b.L;
+    for (size_t k = 0; k < n; k++) {
+        put_slot(b, codes[k], none);
+        b.L = L0 + ends[k];
+    }
+    if (n)
+        bmf_check(of_write(b.out, bytes, ends[n - 1]));
+    return true;
+}
+
 void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp)
 {
     bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));

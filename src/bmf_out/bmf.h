@@ -37,6 +37,11 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log);
 // Where the next glyph record is built; room for the largest record.
 unsigned char *rec_room(bmf_file &b);
 void add_rec(bmf_file &b, int len);
+// Appends n records made elsewhere, in order: bytes holds them back to back,
+// record k (of code codes[k]) ending at ends[k]. False, with nothing written,
+// when the hash table has not a slot left for each.
+bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
+              const uint32_t *ends, size_t n);
 // Writes the copyright and the hash table: the file is complete under its
 // temporary name, which tmp takes over.
 void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp);

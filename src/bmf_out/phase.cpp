@@ -70,6 +70,7 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
                     leave_cpu(cpu);
                     prepare(x);
                 });
+            let_run();
         } catch (const std::system_error &) {
             // No thread to spare: end_bmf prepares it in its turn.
         }

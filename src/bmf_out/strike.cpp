@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -35,14 +36,34 @@ struct rng_info {
     uint32_t sub;         // its place in strike_bits::subs
 };
 
-// One thread's storage, reused strike after strike.
+// One strike's storage, reused strike after strike: what its walk reads,
+// and its file.
 struct strike_work {
     strike_bits sb;
-    img_scratch sc;
     std::vector<rng_info> rngs;
     std::vector<glyph_rng> gr;
     strike_idx ix;
     bmf_file bf;
+    uint32_t nsub = 0;
+    uint8_t ppem = 0;
+};
+
+// The records a piece of a strike is meant to make, and the most it may: a
+// piece of the least codes at the largest size stays below it.
+constexpr size_t piece_bytes = 64 * 1024;
+constexpr size_t piece_min_codes = 16;
+constexpr size_t piece_cap = piece_min_codes * bmf_rec_max + piece_bytes;
+
+// The records of a piece of a strike's codes, walked apart from the
+// strike's file and joined into it in code order.
+struct piece_buf {
+    // Room kept from piece to piece, grown without clearing: fresh memory
+    // costs a fault a page, and pages never written are never faulted in.
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t room = 0, len = 0;
+    std::vector<uint16_t> codes;        // record k's code
+    std::vector<uint32_t> ends;         // where record k ends in bytes
+    logbuf log;                         // its lines
 };
 
 // What one strike's walk leaves for its commit.
@@ -51,6 +72,7 @@ struct strike_res {
     std::string tmp, path;    // the closed file under its temporary name, if any
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
+    bool bad = false;         // its pieces met something to report: walk it again
     bool img_spent = false;   // the image budget ran out in or before it
     std::exception_ptr err;   // how it ended, if not normally
 };
@@ -64,8 +86,11 @@ struct img_budget {
 struct walk_st {
     const strike_job &j;
     strike_work &w;
+    img_scratch &sc;
     strike_res &r;
     img_budget b;
+    piece_buf *pc = nullptr;   // where records go, if not into w.bf
+    std::atomic<uint64_t> *shared = nullptr;   // with pc: the strike's budget left
 };
 
 // Grey strikes go to the reader of every format; other depths are read as
@@ -134,9 +159,51 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
         s.b.spent = true;
         return false;
     }
+    if (s.pc) {
+        // The pieces of a strike share its budget, and a piece's records
+        // stay within piece_cap: past either, the strike is walked again.
+        uint64_t left = s.shared->load(std::memory_order_relaxed);
+        do {
+            if (n > left || s.pc->len > piece_cap) {
+                s.b.spent = true;
+                return false;
+            }
+        } while (!s.shared->compare_exchange_weak(left, left - n, std::memory_order_relaxed));
+    }
     s.b.left -= n;
     s.r.img_used += n;
+    if (s.pc) {
+        s.pc->codes.push_back(c);   // its slot is taken when the piece is joined
+        return true;
+    }
     return put_slot(s.w.bf, c, s.r.log);
+}
+
+// Where the next record is built: room for the largest one.
+unsigned char *room(walk_st &s)
+{
+    if (!s.pc)
+        return rec_room(s.w.bf);
+    piece_buf &p = *s.pc;
+    if (p.room < p.len + bmf_rec_max) {
+        const size_t n = std::max({p.len + bmf_rec_max, 2 * p.room, piece_bytes + bmf_rec_max});
+        std::unique_ptr<unsigned char[]> b(new unsigned char[n]);
+        if (p.len)
+            std::memcpy(b.get(), p.bytes.get(), p.len);
+        p.bytes = std::move(b);
+        p.room = n;
+    }
+    return p.bytes.get() + p.len;
+}
+
+void added(walk_st &s, int len)
+{
+    if (!s.pc) {
+        add_rec(s.w.bf, len);
+        return;
+    }
+    s.pc->len += size_t(len);
+    s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
 
 void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, uint16_t g)
@@ -149,7 +216,7 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, ui
         return;
     }
     if (charge(s, c, need))
-        add_rec(s.w.bf, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, rec_room(s.w.bf)));
+        added(s, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, room(s)));
 }
 
 // A glyph of any format, with the image budget charged what its decode reads.
@@ -158,7 +225,7 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     glyph_pix px;
     // A composite stops placing components once it would spend the budget.
     const bits_err e =
-        get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.w.sc, px, s.b.spent ? 0 : s.b.left);
+        get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.spent ? 0 : s.b.left);
     if (e == be_none)
         return;
     if (e == be_fmt) {
@@ -177,7 +244,7 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         if (px.warn & (1 << i))
             lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
     if (charge(s, c, px.read))
-        add_rec(s.w.bf, img2bmf(px, rec_room(s.w.bf)));
+        added(s, img2bmf(px, room(s)));
 }
 
 void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
@@ -213,7 +280,9 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     }
 }
 
-void walk_one(walk_st &s, uint32_t i)
+// A strike's file and index: false when its index array lies outside bloc,
+// and the strike has no file.
+bool begin_strike(walk_st &s, uint32_t i)
 {
     const rdr bloc = s.j.bloc;
     bst_info b;
@@ -223,9 +292,11 @@ void walk_one(walk_st &s, uint32_t i)
     if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
         lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
                 ppem);
-        return;
+        return false;
     }
     strike_work &w = s.w;
+    w.nsub = nsub;
+    w.ppem = ppem;
     open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     read_strike(bloc, s.j.bdat, i, w.sb);
     w.rngs.clear();
@@ -234,36 +305,49 @@ void walk_one(walk_st &s, uint32_t i)
         w.rngs.push_back(read_rng(w.sb, k, s.r.log));
         w.gr.push_back(w.rngs.back().g);
     }
+    build_idx(w.ix, w.gr, s.j.codes, strike_match_cap);
+    return true;
+}
+
+// The matches of codes [n0, n1) of those the index covers; a walk that
+// reaches the cap stops there.
+uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
+{
     const code_list &cl = s.j.codes;
-    build_idx(w.ix, w.gr, cl, strike_match_cap);
-    const strike_idx &ix = w.ix;
+    const strike_idx &ix = s.w.ix;
     uint64_t matches = 0;
-    for (size_t n = 0; n < ix.ncodes; n++) {
+    for (size_t n = n0; n < std::min(n1, ix.ncodes); n++) {
         const uint32_t d = cl.dg[n];
         const uint16_t c = cl.code[n], g = cl.glyph[d];
         for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
-            match(s, w.rngs[ix.ent[e]], c, g);
+            match(s, s.w.rngs[ix.ent[e]], c, g);
             if (++matches == strike_match_cap) {
                 lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
-                                 "strike(bmf-%dpt), rest passed over\n", ppem);
-                n = ix.ncodes;
-                break;
+                                 "strike(bmf-%dpt), rest passed over\n", s.w.ppem);
+                return matches;
             }
         }
     }
-    close_bmf(w.bf, s.j.nm, s.r.tmp);
-    s.r.path = w.bf.out.path;
-    s.r.work = 65536 + nsub + matches;
+    return matches;
+}
+
+void end_strike(walk_st &s, uint64_t matches)
+{
+    close_bmf(s.w.bf, s.j.nm, s.r.tmp);
+    s.r.path = s.w.bf.out.path;
+    s.r.work = 65536 + s.w.nsub + matches;
 }
 
 // Walks strike i into r with the image budget b. Whatever ends it early is
 // kept in r, to be raised when its turn to be committed comes.
-void do_strike(const strike_job &j, strike_work &w, uint32_t i, img_budget b, strike_res &r)
+void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget b,
+               strike_res &r)
 {
     r = strike_res{};
-    walk_st s{j, w, r, b};
+    walk_st s{j, w, sc, r, b};
     try {
-        walk_one(s, i);
+        if (begin_strike(s, i))
+            end_strike(s, walk_codes(s, 0, SIZE_MAX));
     } catch (...) {
         of_drop(w.bf.out);
         r.err = std::current_exception();
@@ -277,16 +361,53 @@ img_budget whole_budget(const strike_job &j)
 }
 }
 
-// Strikes walked ahead of their commit on other threads, each with the
-// whole image budget, as if no strike came before it. Its commit takes such
-// a result only when the strikes before it left enough of the budget for
-// it, which a well-formed font always does; else it walks the strike again
-// with what is left. Every result is then the one a serial walk gives.
+namespace {
+// How many codes a piece of a strike walks: about piece_bytes of records at
+// the strike's size, a record holding four bits a pixel of its ink box.
+size_t piece_codes(uint8_t ppem)
+{
+    const size_t rec = 16 + size_t(ppem) * (ppem + 1u) / 2;
+    return std::clamp<size_t>(piece_bytes / rec, piece_min_codes, 8192);
+}
+}
+
+// Strikes walked ahead of their commit on other threads, each in pieces of
+// its codes, so that the last strikes of a font keep every thread busy too.
+// A strike is walked with the whole image budget, as if no strike came
+// before it, and each piece with the whole of it again. The pieces' records
+// are joined into the strike's file, and their lines into its lines, in code
+// order, which gives what the serial walk gives as long as nothing depends
+// on what came before in the strike. So the strike's commit takes the result
+// only when the strikes before it left enough of the budget for all its
+// pieces, the pieces together stayed below the match cap and found a slot
+// for each record: a well-formed font always passes. Else the commit walks
+// the strike again with what is left.
 struct strike_pool {
+    // A strike while the pool has it.
+    struct strike_run {
+        int phase = 0;   // 0 not begun, 1 beginning, 2 in pieces, 3 done
+        strike_work *w = nullptr;
+        size_t per = 0;                        // codes a piece
+        uint32_t pieces = 0, handed = 0, joined = 0;
+        std::vector<piece_buf *> walked;       // by piece, until joined
+        bool joining = false;                  // a thread is joining pieces
+        uint64_t matches = 0;
+        std::atomic<uint64_t> left{0};         // the image budget its pieces share
+    };
 
     strike_pool(const strike_job &j, uint32_t n, int jobs)
-        : j_(j), res_(n), done_(n, 0), ahead_(2 * uint32_t(jobs))
+        : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
+          look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
+        for (uint32_t i = 0; i < n; i++) {
+            bst_info b;
+            rd_bst(j.bloc, i, b);   // i < n: the table lies inside bloc
+            ppem_.push_back(b.ppem_y);
+        }
+        for (int t = 0; t < jobs; t++) {
+            work_.emplace_back(new strike_work);
+            free_work_.push_back(work_.back().get());
+        }
         // A thread the system will not start leaves the pool smaller.
         const int cpu = this_cpu();
         for (int t = 0; t < jobs; t++) {
@@ -309,6 +430,9 @@ struct strike_pool {
         cv_.notify_all();
         for (std::thread &t : thr_)
             t.join();
+        for (strike_run &r : runs_)
+            if (r.w && r.phase != 3)
+                of_drop(r.w->bf.out);   // stopped between its pieces
         for (strike_res &r : res_)
             of_unlink(r.tmp);
     }
@@ -322,37 +446,228 @@ struct strike_pool {
         return res_[i];
     }
 
+  private:
+    struct task {
+        enum { none, begin, piece } kind = none;
+        uint32_t i = 0, p = 0;
+        piece_buf *buf = nullptr;
+        bool skip = false;   // the strike is to be walked again anyway
+    };
+
+    // Hands t piece p of strike i under mu_ when it may be walked now.
+    bool take_piece(uint32_t i, task &t)
+    {
+        strike_run &r = runs_[i];
+        if (r.phase != 2 || r.handed == r.pieces || r.handed >= r.joined + look_)
+            return false;
+        if (free_buf_.empty()) {
+            // Every piece handed out is walked and joined in its strike's
+            // order, so some buffer always comes back.
+            if (bufs_.size() >= max_bufs_)
+                return false;
+            bufs_.emplace_back(new piece_buf);
+            free_buf_.push_back(bufs_.back().get());
+        }
+        t.kind = task::piece;
+        t.i = i;
+        t.p = r.handed++;
+        t.skip = res_[i].bad || res_[i].img_spent || res_[i].err;
+        t.buf = free_buf_.back();
+        free_buf_.pop_back();
+        return true;
+    }
+
+    // The next task under mu_ for a thread whose own strike is own: its next
+    // piece, else the next strike to begin, else a piece of another strike,
+    // the first first. A file is written by one thread at a time, so each
+    // thread keeps to a strike of its own and helps with the others only
+    // when no strike is left to begin. False when there is no task yet;
+    // t.kind none when there never will be.
+    bool pick(uint32_t own, task &t)
+    {
+        if (own < res_.size() && take_piece(own, t))
+            return true;
+        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(res_.size(), uint64_t(committed_) + ahead_));
+        if (begun_ < res_.size() && !free_work_.empty()) {
+            // The largest strike first: its file takes longest to write.
+            uint32_t best = UINT32_MAX;
+            for (uint32_t i = committed_; i < end; i++)
+                if (runs_[i].phase == 0 && (best == UINT32_MAX || ppem_[i] > ppem_[best]))
+                    best = i;
+            if (best != UINT32_MAX) {
+                t.kind = task::begin;
+                t.i = best;
+                begun_++;
+                runs_[best].phase = 1;
+                runs_[best].w = free_work_.back();
+                free_work_.pop_back();
+                return true;
+            }
+        }
+        bool more = begun_ < res_.size();
+        for (uint32_t i = committed_; i < end; i++) {
+            const strike_run &r = runs_[i];
+            more = more || r.phase == 1 || (r.phase == 2 && r.handed < r.pieces);
+            if (take_piece(i, t))
+                return true;
+        }
+        t.kind = task::none;
+        return !more;
+    }
+
     void run()
     {
-        strike_work w;
+        img_scratch sc;
+        uint32_t own = UINT32_MAX;
         for (;;) {
-            uint32_t i;
+            task t;
             {
                 std::unique_lock<std::mutex> l(mu_);
-                cv_.wait(l, [&] { return stop_ || next_ >= res_.size() || next_ < committed_ + ahead_; });
-                if (stop_ || next_ >= res_.size())
+                cv_.wait(l, [&] { return stop_ || pick(own, t); });
+                if (stop_ || t.kind == task::none)
                     return;
-                i = next_++;
             }
-            strike_res r;
-            do_strike(j_, w, i, whole_budget(j_), r);
-            {
-                std::lock_guard<std::mutex> l(mu_);
-                res_[i] = std::move(r);
-                done_[i] = 1;
+            if (t.kind == task::begin) {
+                own = t.i;
+                begin(t.i, sc);
+            } else {
+                piece(t, sc);
             }
+        }
+    }
+
+    void begin(uint32_t i, img_scratch &sc)
+    {
+        strike_run &r = runs_[i];
+        strike_res &res = res_[i];   // this thread's alone until the strike is done
+        res = strike_res{};
+        walk_st s{j_, *r.w, sc, res, whole_budget(j_)};
+        bool open = false;
+        try {
+            open = begin_strike(s, i);
+        } catch (...) {
+            of_drop(r.w->bf.out);
+            res.err = std::current_exception();
+        }
+        std::unique_lock<std::mutex> l(mu_);
+        const size_t ncodes = open ? r.w->ix.ncodes : 0;
+        if (ncodes == 0) {
+            l.unlock();
+            finish(i, sc, open);
+            return;
+        }
+        r.per = piece_codes(r.w->ppem);
+        r.left = whole_budget(j_).left;
+        r.pieces = static_cast<uint32_t>((ncodes + r.per - 1) / r.per);
+        r.walked.assign(r.pieces, nullptr);
+        r.phase = 2;
+        cv_.notify_all();
+    }
+
+    void piece(const task &t, img_scratch &sc)
+    {
+        strike_run &r = runs_[t.i];
+        strike_res mine;
+        walk_st s{j_, *r.w, sc, mine, whole_budget(j_), t.buf, &r.left};
+        uint64_t matches = 0;
+        if (!t.skip) {
+            try {
+                matches = walk_codes(s, size_t(t.p) * r.per, size_t(t.p + 1) * r.per);
+            } catch (...) {
+                mine.err = std::current_exception();
+            }
+        }
+        std::unique_lock<std::mutex> l(mu_);
+        strike_res &res = res_[t.i];
+        res.img_used += mine.img_used;
+        res.img_spent = res.img_spent || s.b.spent;
+        // Where a piece ended early, the serial walk may go on.
+        res.bad = res.bad || mine.err;
+        r.matches += matches;
+        t.buf->log.text.swap(mine.log.text);
+        r.walked[t.p] = t.buf;
+        if (r.joining)
+            return;   // the thread joining this strike's pieces takes it too
+        r.joining = true;
+        while (r.joined < r.pieces && r.walked[r.joined]) {
+            piece_buf *b = r.walked[r.joined];
+            const bool skip = res.bad || res.err;
+            l.unlock();
+            bool full = false;
+            std::exception_ptr err;
+            if (!skip) {
+                try {
+                    full = !put_recs(r.w->bf, b->bytes.get(), b->codes.data(), b->ends.data(),
+                                     b->codes.size());
+                } catch (...) {
+                    err = std::current_exception();
+                }
+            }
+            l.lock();
+            res.bad = res.bad || full;   // the hash table's warning comes from the serial walk
+            log_pass(b->log, res.log);
+            if (err && !res.err)
+                res.err = err;
+            b->len = 0;
+            b->codes.clear();
+            b->ends.clear();
+            free_buf_.push_back(b);
+            r.walked[r.joined++] = nullptr;
             cv_.notify_all();
         }
+        if (r.joined == r.pieces) {
+            res.bad = res.bad || r.matches >= strike_match_cap;
+            l.unlock();
+            finish(t.i, sc, !res.bad && !res.err);
+            return;
+        }
+        r.joining = false;
+    }
+
+    // Strike i is walked: its file is closed when it is to be kept, else
+    // removed, and the commit may take it.
+    void finish(uint32_t i, img_scratch &sc, bool keep)
+    {
+        strike_run &r = runs_[i];
+        strike_res &res = res_[i];
+        if (keep) {
+            walk_st s{j_, *r.w, sc, res, whole_budget(j_)};
+            try {
+                end_strike(s, r.matches);
+            } catch (...) {
+                of_drop(r.w->bf.out);
+                res.err = std::current_exception();
+            }
+        } else {
+            of_drop(r.w->bf.out);
+        }
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            r.phase = 3;
+            free_work_.push_back(r.w);
+            done_[i] = 1;
+        }
+        cv_.notify_all();
     }
 
     const strike_job &j_;
     std::vector<strike_res> res_;
     std::vector<uint8_t> done_;
-    uint32_t ahead_;   // strikes walked beyond the one being committed, at most
+    std::vector<strike_run> runs_;
+    uint32_t ahead_;   // strikes begun beyond the one being committed, at most
+    uint32_t look_;    // pieces of a strike handed out beyond those joined, at most
+    size_t max_bufs_;  // piece buffers, at most
+    std::vector<std::unique_ptr<strike_work>> work_;
+    std::vector<strike_work *> free_work_;
+    std::vector<std::unique_ptr<piece_buf>> bufs_;
+    std::vector<piece_buf *> free_buf_;
     std::mutex mu_;
     std::condition_variable cv_;
-    uint32_t next_ = 0, committed_ = 0;
+    std::vector<uint8_t> ppem_;   // each strike's size, which orders the begins
+    uint32_t begun_ = 0, committed_ = 0;
     bool stop_ = false;
+
+  public:
     std::vector<std::thread> thr_;
 };
 
@@ -376,7 +691,7 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
         broken_tbl(bl.tag);
     if (!tbl_in_file(f, bd))
         broken_tbl(bd.tag);
-    unsigned char *m = tbl_room(s, size_t(bl.length) + bd.length);
+    unsigned char *m = tbl_bulk(s, size_t(bl.length) + bd.length);
     if (!tbl_read(f, bl, 0, bl.length, m))
         broken_tbl(bl.tag);
     if (!tbl_read(f, bd, 0, bd.length, m + bl.length))
@@ -405,6 +720,7 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
 {
     img_budget b = whole_budget(j);
     strike_work here;
+    img_scratch sc;
     strike_res mine;
     uint64_t work = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -416,13 +732,13 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
         strike_res *r = &mine;
         if (pool) {
             r = &pool->get(i);
-            if (b.spent || r->img_spent || r->img_used > b.left) {
+            if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
                 of_unlink(r->tmp);
                 r = &mine;
             }
         }
         if (r == &mine)
-            do_strike(j, here, i, b, mine);
+            do_strike(j, here, sc, i, b, mine);
         log_pass(r->log, log);
         if (r->err)
             std::rethrow_exception(r->err);

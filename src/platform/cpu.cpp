@@ -6,6 +6,11 @@ int this_cpu()
     return sched_getcpu();
 }
 
+void let_run()
+{
+    sched_yield();
+}
+
 void leave_cpu(int cpu)
 {
     cpu_set_t all;

@@ -6,6 +6,10 @@
 // The CPU the calling thread runs on, or -1 when the system does not say.
 int this_cpu();
 
+// Lets a thread just made run at once. Made on its maker's CPU, it would
+// otherwise wait there, up to milliseconds, until its maker is preempted.
+void let_run();
+
 // Moves the calling thread off CPU cpu (its maker's, as this_cpu gave it
 // before making it), then lets it run anywhere it could before, so the
 // system may still place it as it likes afterwards. Does nothing when cpu

@@ -65,10 +65,17 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst)
 unsigned char *tbl_room(tbl_store &s, size_t n)
 {
     if (n <= tbl_store::fixed_len) {
-        if (!s.fixed.p)
-            s.fixed = big_alloc(tbl_store::fixed_len);
-        return s.fixed.p;
+        if (!s.fixed)
+            s.fixed.reset(new unsigned char[tbl_store::fixed_len]);
+        return s.fixed.get();
     }
+    if (s.big.len < n)
+        s.big = big_alloc(n);
+    return s.big.p;
+}
+
+unsigned char *tbl_bulk(tbl_store &s, size_t n)
+{
     if (s.big.len < n)
         s.big = big_alloc(n);
     return s.big.p;

@@ -55,12 +55,15 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst);
 // grown for a larger one (never cleared: every load writes what it reads).
 struct tbl_store {
     static constexpr size_t fixed_len = 4194304;
-    big_mem fixed;
+    std::unique_ptr<unsigned char[]> fixed;
     big_mem big;
 };
 
 // Room for n bytes of loaded tables.
 unsigned char *tbl_room(tbl_store &s, size_t n);
+// Room for n bytes that are read whole and kept, as strike data is: never
+// the fixed buffer, which small tables would have faulted in page by page.
+unsigned char *tbl_bulk(tbl_store &s, size_t n);
 
 // Looks tag up and loads it into s; a missing table ends the run with
 // missing_msg.

@@ -287,3 +287,51 @@ TEST(strike_walk, a_failed_strike_leaves_earlier_strikes_complete)
     EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf", "out_8"}));
     EXPECT_EQ(read_bmf(read_file(s / "out_8")).recs.size(), 1u);
 }
+
+TEST(strike_walk, strikes_walked_in_pieces_on_threads_give_the_serial_run)
+{
+    // Thousands of codes, so that each strike is walked in several pieces,
+    // and a strike's lines amid its codes, slots that run out late in the
+    // walk, and the match cap, each in more than one strike.
+    const auto many = [](size_t n, const glyph_img &g) { return std::vector<glyph_img>(n, g); };
+    glyph_img blank;
+    const index_sub all{2, 5, 1, 0xFFFF, {blank}};
+    const index_sub nothing{1, 7, 1, 0xFFFF, many(0xFFFF, none())};
+    struct piece_case {
+        const char *what;
+        std::vector<strike_src> strikes;
+        bytes cmap;
+    } cases[] = {
+        {"lines amid the codes",
+         {{8, {{2, 5, 3, 1500, many(1498, g_a)}, {1, 4, 1501, 1600, {}},
+               {1, 7, 1601, 3843, many(2000, g_b)}}},
+          {9, {{1, 7, 3, 3843, many(3841, g_c)}}},
+          {10, {{2, 5, 3, 3843, many(1000, g_a)}}}},   // images past bdat's end
+         cmap_run(0x100, 0x1000, 3)},
+        {"slots run out late",
+         {{8, {{2, 5, 3, 3842, many(3840, g_a)}, {1, 7, 3, 3842, many(3840, g_d)}}},
+          {9, {{2, 5, 3, 3842, many(3840, g_b)}, {2, 5, 3, 3842, many(3840, g_c)}}}},
+         cmap_run(0x100, 0xFFF, 3)},
+        // Glyphs without images match and take no slot, so the cap comes
+        // before the slots run out.
+        {"the match cap", {{8, {nothing, nothing, all}}, {9, {nothing, all, nothing}}},
+         cmap_run(0, 0xFFFE, 1)},
+    };
+    for (const piece_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes bloc, bdat;
+        make_bitmaps(c.strikes, bloc, bdat);
+        const bytes font = font_with(c.cmap, bloc, bdat);
+        scratch one, four;
+        write_file(one / "in.mac", font);
+        write_file(four / "in.mac", font);
+        const run_res r1 = run_gw({"--jobs=1", "-be", "in.mac", "out"}, one.dir);
+        const run_res r4 = run_gw({"--jobs=4", "-be", "in.mac", "out"}, four.dir);
+        EXPECT_EQ(r1.last(), "complete");
+        EXPECT_GT(r1.lines.size(), 6u);   // the case has lines of its own
+        EXPECT_EQ(r4.lines, r1.lines);
+        ASSERT_EQ(four.files(), one.files());
+        for (const std::string &f : one.files())
+            EXPECT_EQ(read_file(four / f), read_file(one / f)) << f;
+    }
+}
