@@ -90,7 +90,7 @@ struct walk_st {
     strike_res &r;
     img_budget b;
     piece_buf *pc = nullptr;   // where records go, if not into w.bf
-    std::atomic<uint64_t> *shared = nullptr;   // with pc: the strike's budget left
+    std::atomic<uint64_t> *shared = nullptr;   // for a piece: the strike's budget left
 };
 
 // Grey strikes go to the reader of every format; other depths are read as
@@ -159,12 +159,12 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
         s.b.spent = true;
         return false;
     }
-    if (s.pc) {
+    if (s.shared) {
         // The pieces of a strike share its budget, and a piece's records
         // stay within piece_cap: past either, the strike is walked again.
         uint64_t left = s.shared->load(std::memory_order_relaxed);
         do {
-            if (n > left || s.pc->len > piece_cap) {
+            if (n > left || (s.pc && s.pc->len > piece_cap)) {
                 s.b.spent = true;
                 return false;
             }
@@ -399,11 +399,6 @@ struct strike_pool {
         : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
           look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
-        for (uint32_t i = 0; i < n; i++) {
-            bst_info b;
-            rd_bst(j.bloc, i, b);   // i < n: the table lies inside bloc
-            ppem_.push_back(b.ppem_y);
-        }
         for (int t = 0; t < jobs; t++) {
             work_.emplace_back(new strike_work);
             free_work_.push_back(work_.back().get());
@@ -427,7 +422,7 @@ struct strike_pool {
             std::lock_guard<std::mutex> l(mu_);
             stop_ = true;
         }
-        cv_.notify_all();
+        work_cv_.notify_all();
         for (std::thread &t : thr_)
             t.join();
         for (strike_run &r : runs_)
@@ -441,8 +436,8 @@ struct strike_pool {
     {
         std::unique_lock<std::mutex> l(mu_);
         committed_ = i;
-        cv_.notify_all();
-        cv_.wait(l, [&] { return done_[i] != 0; });
+        work_cv_.notify_all();   // the window of strikes to begin moves on
+        done_cv_.wait(l, [&] { return done_[i] != 0; });
         return res_[i];
     }
 
@@ -460,7 +455,11 @@ struct strike_pool {
         strike_run &r = runs_[i];
         if (r.phase != 2 || r.handed == r.pieces || r.handed >= r.joined + look_)
             return false;
-        if (free_buf_.empty()) {
+        // The piece that comes next in the file, when no thread is joining,
+        // is walked straight into it: the usual case, a strike's own thread
+        // walking its pieces in order.
+        const bool direct = r.handed == r.joined && !r.joining;
+        if (!direct && free_buf_.empty()) {
             // Every piece handed out is walked and joined in its strike's
             // order, so some buffer always comes back.
             if (bufs_.size() >= max_bufs_)
@@ -472,8 +471,13 @@ struct strike_pool {
         t.i = i;
         t.p = r.handed++;
         t.skip = res_[i].bad || res_[i].img_spent || res_[i].err;
-        t.buf = free_buf_.back();
-        free_buf_.pop_back();
+        if (direct) {
+            r.joining = true;
+            t.buf = nullptr;
+        } else {
+            t.buf = free_buf_.back();
+            free_buf_.pop_back();
+        }
         return true;
     }
 
@@ -487,25 +491,16 @@ struct strike_pool {
     {
         if (own < res_.size() && take_piece(own, t))
             return true;
-        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(res_.size(), uint64_t(committed_) + ahead_));
-        if (begun_ < res_.size() && !free_work_.empty()) {
-            // The largest strike first: its file takes longest to write.
-            uint32_t best = UINT32_MAX;
-            for (uint32_t i = committed_; i < end; i++)
-                if (runs_[i].phase == 0 && (best == UINT32_MAX || ppem_[i] > ppem_[best]))
-                    best = i;
-            if (best != UINT32_MAX) {
-                t.kind = task::begin;
-                t.i = best;
-                begun_++;
-                runs_[best].phase = 1;
-                runs_[best].w = free_work_.back();
-                free_work_.pop_back();
-                return true;
-            }
+        if (next_ < res_.size() && next_ < committed_ + ahead_ && !free_work_.empty()) {
+            t.kind = task::begin;
+            t.i = next_++;
+            runs_[t.i].phase = 1;
+            runs_[t.i].w = free_work_.back();
+            free_work_.pop_back();
+            return true;
         }
-        bool more = begun_ < res_.size();
-        for (uint32_t i = committed_; i < end; i++) {
+        bool more = next_ < res_.size();
+        for (uint32_t i = committed_; i < next_; i++) {
             const strike_run &r = runs_[i];
             more = more || r.phase == 1 || (r.phase == 2 && r.handed < r.pieces);
             if (take_piece(i, t))
@@ -523,7 +518,7 @@ struct strike_pool {
             task t;
             {
                 std::unique_lock<std::mutex> l(mu_);
-                cv_.wait(l, [&] { return stop_ || pick(own, t); });
+                work_cv_.wait(l, [&] { return stop_ || pick(own, t); });
                 if (stop_ || t.kind == task::none)
                     return;
             }
@@ -561,13 +556,14 @@ struct strike_pool {
         r.pieces = static_cast<uint32_t>((ncodes + r.per - 1) / r.per);
         r.walked.assign(r.pieces, nullptr);
         r.phase = 2;
-        cv_.notify_all();
+        work_cv_.notify_all();
     }
 
     void piece(const task &t, img_scratch &sc)
     {
         strike_run &r = runs_[t.i];
         strike_res mine;
+        // Without a buffer, the piece's records go straight into the file.
         walk_st s{j_, *r.w, sc, mine, whole_budget(j_), t.buf, &r.left};
         uint64_t matches = 0;
         if (!t.skip) {
@@ -584,11 +580,16 @@ struct strike_pool {
         // Where a piece ended early, the serial walk may go on.
         res.bad = res.bad || mine.err;
         r.matches += matches;
-        t.buf->log.text.swap(mine.log.text);
-        r.walked[t.p] = t.buf;
-        if (r.joining)
-            return;   // the thread joining this strike's pieces takes it too
-        r.joining = true;
+        if (t.buf) {
+            t.buf->log.text.swap(mine.log.text);
+            r.walked[t.p] = t.buf;
+            if (r.joining)
+                return;   // the thread joining this strike's pieces takes it too
+            r.joining = true;
+        } else {
+            log_pass(mine.log, res.log);   // in order: this thread holds the file
+            r.joined++;
+        }
         while (r.joined < r.pieces && r.walked[r.joined]) {
             piece_buf *b = r.walked[r.joined];
             const bool skip = res.bad || res.err;
@@ -613,8 +614,8 @@ struct strike_pool {
             b->ends.clear();
             free_buf_.push_back(b);
             r.walked[r.joined++] = nullptr;
-            cv_.notify_all();
         }
+        work_cv_.notify_all();   // buffers back, and pieces further on may go out
         if (r.joined == r.pieces) {
             res.bad = res.bad || r.matches >= strike_match_cap;
             l.unlock();
@@ -647,7 +648,8 @@ struct strike_pool {
             free_work_.push_back(r.w);
             done_[i] = 1;
         }
-        cv_.notify_all();
+        done_cv_.notify_all();
+        work_cv_.notify_all();   // its storage is free for the next strike
     }
 
     const strike_job &j_;
@@ -662,9 +664,10 @@ struct strike_pool {
     std::vector<std::unique_ptr<piece_buf>> bufs_;
     std::vector<piece_buf *> free_buf_;
     std::mutex mu_;
-    std::condition_variable cv_;
-    std::vector<uint8_t> ppem_;   // each strike's size, which orders the begins
-    uint32_t begun_ = 0, committed_ = 0;
+    // Workers wait on work_cv_ for a task, the commit on done_cv_ for its
+    // strike, so that neither is woken for the other's news.
+    std::condition_variable work_cv_, done_cv_;
+    uint32_t next_ = 0, committed_ = 0;
     bool stop_ = false;
 
   public:

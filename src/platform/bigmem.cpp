@@ -5,7 +5,7 @@
 #include <utility>
 
 namespace {
-constexpr size_t huge = size_t(2) << 20;
+constexpr size_t huge = big_page;
 
 size_t round_up(size_t n, size_t to)
 {

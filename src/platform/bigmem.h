@@ -5,6 +5,9 @@
 #pragma once
 #include <cstddef>
 
+// The huge page size, on x86-64 and most others.
+inline constexpr size_t big_page = size_t(2) << 20;
+
 struct big_mem {
     unsigned char *p = nullptr;
     size_t len = 0;   // bytes mapped

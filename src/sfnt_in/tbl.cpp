@@ -76,6 +76,8 @@ unsigned char *tbl_room(tbl_store &s, size_t n)
 
 unsigned char *tbl_bulk(tbl_store &s, size_t n)
 {
+    if (n < big_page)
+        return tbl_room(s, n);   // the pages small tables faulted in serve again
     if (s.big.len < n)
         s.big = big_alloc(n);
     return s.big.p;

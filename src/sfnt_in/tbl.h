@@ -61,8 +61,8 @@ struct tbl_store {
 
 // Room for n bytes of loaded tables.
 unsigned char *tbl_room(tbl_store &s, size_t n);
-// Room for n bytes that are read whole and kept, as strike data is: never
-// the fixed buffer, which small tables would have faulted in page by page.
+// Room for n bytes that are read whole and kept, as strike data is: from a
+// huge page on when there is one to fill, not the fixed buffer's small ones.
 unsigned char *tbl_bulk(tbl_store &s, size_t n);
 
 // Looks tag up and loads it into s; a missing table ends the run with
