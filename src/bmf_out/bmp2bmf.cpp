@@ -119,6 +119,7 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
 
     // Pass 1: the rows, and the ink box from the rows that have ink.
     static thread_local row_bits rows[255];
+    static thread_local uint64_t rows1[255];   // rows of one word, packed
     row_bits cols = {};
     const uint32_t nw = (width + 63u) / 64;
     int miny = -1, maxy = -1;
@@ -127,17 +128,25 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
         // and last rows with ink are kept without a branch a row.
         const uint64_t keep = ~uint64_t(0) << (64 - width);
         uint64_t all = 0;
-        for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
-            const unsigned char *q = src + (s >> 3);
-            const unsigned sh = s & 7;
-            // Without a branch on sh either: the ninth byte's bits come in
-            // shifted out of the way when sh is 0.
-            const uint64_t v = (load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8) & keep;
-            rows[y][0] = v;
+        auto row = [&](uint32_t y, uint64_t v) {
+            rows1[y] = v;
             all |= v;
             const int yy = int(y);
             maxy = v ? yy : maxy;
             miny = v && miny < 0 ? yy : miny;
+        };
+        if (width <= 57) {
+            // A row starting at any bit of a byte ends inside its 8 bytes.
+            for (uint32_t y = 0, s = 0; y < height; y++, s += width)
+                row(y, load_be64(src + (s >> 3)) << (s & 7) & keep);
+        } else {
+            for (uint32_t y = 0, s = 0; y < height; y++, s += width) {
+                const unsigned char *q = src + (s >> 3);
+                const unsigned sh = s & 7;
+                // Without a branch on sh either: the ninth byte's bits come
+                // in shifted out of the way when sh is 0.
+                row(y, (load_be64(q) << sh | (uint64_t(q[8]) << sh) >> 8) & keep);
+            }
         }
         cols[0] = all;
     } else {
@@ -196,14 +205,14 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
         const int words = (cols_n + 15) / 16;
         int y = miny;
         for (; y <= maxy && k + 8 * words <= end; y++, k += row_bytes) {
-            uint64_t r = rows[y][0] << minx;
+            uint64_t r = rows1[y] << minx;
             for (int j = 0; j < words; j++, r <<= 16) {
                 const uint64_t w = spread16(r);
                 std::memcpy(dst + k + 8 * j, &w, 8);
             }
         }
         for (; y <= maxy; y++, k += row_bytes) {
-            uint64_t r = rows[y][0] << minx;
+            uint64_t r = rows1[y] << minx;
             for (int q = 0; q < row_bytes; q += 8, r <<= 16) {
                 unsigned char b[8];
                 const uint64_t w = spread16(r);
