@@ -11,7 +11,7 @@ constexpr int f4_len = 2, f4_segx2 = 6, f4_end = 14;
 void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m)
 {
     const uint32_t cmap = tag4("cmap");
-    std::fill(m.gmap.begin(), m.gmap.end(), 0);
+    m.gmap.assign(65536, 0);
     m.mapcnt = 0;
     rdr t = load_whole(f, s, cmap, "not found table[cmap]");
     uint32_t S = 0;

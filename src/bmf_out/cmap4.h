@@ -5,7 +5,7 @@
 #include "sfnt_in/tbl.h"
 
 struct char_map {
-    std::vector<uint16_t> gmap = std::vector<uint16_t>(65536);   // code to glyph, 0: none
+    std::vector<uint16_t> gmap;   // code to glyph, 0: none; 65,536 entries once made
     uint16_t mapcnt = 0;   // entries written, saturating at 0xFFFF
 };
 

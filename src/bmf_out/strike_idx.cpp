@@ -4,20 +4,27 @@
 void make_codes(const uint16_t *map, code_list &cl)
 {
     cl = code_list{};
-    std::vector<uint8_t> seen(65536, 0);
+    // Fresh memory costs a fault a page: a bit a glyph, and codes and
+    // places reserved once.
+    std::vector<uint64_t> seen(65536 / 64, 0);
+    size_t n = 0;
     for (uint32_t c = 0; c <= 0xFFFE; c++)
         if (map[c]) {
-            cl.code.push_back(static_cast<uint16_t>(c));
-            seen[map[c]] = 1;
+            n++;
+            seen[map[c] >> 6] |= uint64_t(1) << (map[c] & 63);
         }
-    cl.below.assign(65537, 0);
+    cl.code.reserve(n);
+    cl.dg.reserve(n);
+    for (uint32_t c = 0; c <= 0xFFFE; c++)
+        if (map[c])
+            cl.code.push_back(static_cast<uint16_t>(c));
+    cl.below.resize(65537);
     for (uint32_t g = 0; g < 65536; g++) {
-        cl.below[g] = static_cast<uint32_t>(cl.glyph.size());
-        if (g && seen[g])
+        cl.below[g] = static_cast<uint16_t>(cl.glyph.size());
+        if (g && (seen[g >> 6] >> (g & 63) & 1))
             cl.glyph.push_back(static_cast<uint16_t>(g));
     }
-    cl.below[65536] = static_cast<uint32_t>(cl.glyph.size());
-    cl.dg.reserve(cl.code.size());
+    cl.below[65536] = static_cast<uint16_t>(cl.glyph.size());
     for (uint16_t c : cl.code)
         cl.dg.push_back(cl.below[map[c]]);
 }

@@ -20,8 +20,9 @@ struct code_list {
     std::vector<uint32_t> dg;      // code[i]'s glyph is glyph[dg[i]]
     std::vector<uint16_t> glyph;   // distinct mapped glyphs, ascending
     // below[g]: how many of them are less than g (g up to 65,536), so that
-    // the mapped glyphs of a range are found without a search.
-    std::vector<uint32_t> below;
+    // the mapped glyphs of a range are found without a search. Glyph 0 is
+    // never among them, so the count fits in 16 bits.
+    std::vector<uint16_t> below;
 };
 
 void make_codes(const uint16_t *map, code_list &cl);
