@@ -48,6 +48,9 @@ struct strike_work {
     uint8_t ppem = 0;
 };
 
+// How much of its strike's image budget a piece takes at a time.
+constexpr uint64_t budget_share = 1 << 20;
+
 // The records a piece of a strike is meant to make, and the most it may: a
 // piece of the least codes at the largest size stays below it.
 constexpr size_t piece_bytes = 64 * 1024;
@@ -91,6 +94,7 @@ struct walk_st {
     img_budget b;
     piece_buf *pc = nullptr;   // where records go, if not into w.bf
     std::atomic<uint64_t> *shared = nullptr;   // for a piece: the strike's budget left
+    uint64_t allow = 0;                        // the share of it the piece holds
 };
 
 // Grey strikes go to the reader of every format; other depths are read as
@@ -159,17 +163,22 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
         s.b.spent = true;
         return false;
     }
-    if (s.shared) {
-        // The pieces of a strike share its budget, and a piece's records
-        // stay within piece_cap: past either, the strike is walked again.
+    if (s.shared && (n > s.allow || (s.pc && s.pc->len > piece_cap))) {
+        // The pieces of a strike share its budget, taken from it a share at
+        // a time, and a piece's records stay within piece_cap: past either,
+        // the strike is walked again.
+        const uint64_t want = std::max(n - s.allow, budget_share);
         uint64_t left = s.shared->load(std::memory_order_relaxed);
         do {
-            if (n > left || (s.pc && s.pc->len > piece_cap)) {
+            if (want > left || (s.pc && s.pc->len > piece_cap)) {
                 s.b.spent = true;
                 return false;
             }
-        } while (!s.shared->compare_exchange_weak(left, left - n, std::memory_order_relaxed));
+        } while (!s.shared->compare_exchange_weak(left, left - want, std::memory_order_relaxed));
+        s.allow += want;
     }
+    if (s.shared)
+        s.allow -= n;
     s.b.left -= n;
     s.r.img_used += n;
     if (s.pc) {
@@ -573,6 +582,7 @@ struct strike_pool {
                 mine.err = std::current_exception();
             }
         }
+        r.left.fetch_add(s.allow, std::memory_order_relaxed);   // the share it did not use
         std::unique_lock<std::mutex> l(mu_);
         strike_res &res = res_[t.i];
         res.img_used += mine.img_used;
