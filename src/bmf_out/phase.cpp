@@ -54,6 +54,7 @@ static void prepare(bmf_export &x)
         x.ss = load_strikes(x.f, x.store, x.log);
         x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
+        load_bdat(x.f, x.ss, x.pool.get());
     } catch (...) {
         x.err = std::current_exception();
     }

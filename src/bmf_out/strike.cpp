@@ -440,6 +440,15 @@ struct strike_pool {
         for (strike_res &r : res_)
             of_unlink(r.tmp);
     }
+    // bdat is loaded: the strikes begun so far may be walked.
+    void bdat_in()
+    {
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            bdat_in_ = true;
+        }
+        work_cv_.notify_all();
+    }
     // Strike i's result, once it is there; i ascends from call to call.
     strike_res &get(uint32_t i)
     {
@@ -462,7 +471,7 @@ struct strike_pool {
     bool take_piece(uint32_t i, task &t)
     {
         strike_run &r = runs_[i];
-        if (r.phase != 2 || r.handed == r.pieces || r.handed >= r.joined + look_)
+        if (!bdat_in_ || r.phase != 2 || r.handed == r.pieces || r.handed >= r.joined + look_)
             return false;
         // The piece that comes next in the file, when no thread is joining,
         // is walked straight into it: the usual case, a strike's own thread
@@ -678,6 +687,7 @@ struct strike_pool {
     // strike, so that neither is woken for the other's news.
     std::condition_variable work_cv_, done_cv_;
     uint32_t next_ = 0, committed_ = 0;
+    bool bdat_in_ = false;   // begins need only bloc; walks wait for bdat
     bool stop_ = false;
 
   public:
@@ -707,9 +717,9 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
     unsigned char *m = tbl_bulk(s, size_t(bl.length) + bd.length);
     if (!tbl_read(f, bl, 0, bl.length, m))
         broken_tbl(bl.tag);
-    if (!tbl_read(f, bd, 0, bd.length, m + bl.length))
-        broken_tbl(bd.tag);
     strike_set ss{rdr{m, bl.length}, rdr{m + bl.length, bd.length}};
+    ss.bd = bd;
+    ss.room = m + bl.length;
     if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))
         broken_tbl(bl.tag);
     const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
@@ -718,6 +728,14 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
                 static_cast<unsigned long long>(ss.ns - fit), ss.ns);
     ss.n = static_cast<uint32_t>(std::min<uint64_t>(ss.ns, fit));
     return ss;
+}
+
+void load_bdat(const sfnt_font &f, const strike_set &ss, strike_pool *pool)
+{
+    if (!tbl_read(f, ss.bd, 0, ss.bd.length, ss.room))
+        broken_tbl(ss.bd.tag);
+    if (pool)
+        pool->bdat_in();
 }
 
 strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs)

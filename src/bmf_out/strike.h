@@ -38,10 +38,12 @@ struct strike_job {
 struct strike_set {
     rdr bloc, bdat;
     uint32_t ns = 0, n = 0;
+    TBLHD bd{};                    // bdat's entry, for load_bdat
+    unsigned char *room = nullptr;   // where load_bdat puts it: bdat.p
 };
 
-// Loads "bloc" and "bdat" into s (bdat right behind bloc) and counts the
-// strikes, with a line for those outside bloc.
+// Checks "bloc" and "bdat", loads bloc into s with room for bdat right
+// behind it, and counts the strikes, with a line for those outside bloc.
 strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log);
 
 // Strikes walked ahead of their commit, on other threads.
@@ -52,7 +54,11 @@ struct strike_pool_end {
 using strike_pool_ptr = std::unique_ptr<strike_pool, strike_pool_end>;
 
 // Starts walking the strikes on jobs threads; null when one would do.
+// Strikes are begun from bloc alone, and walked once load_bdat has run.
 strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs);
+
+// Reads bdat into the room load_strikes left, and lets pool walk.
+void load_bdat(const sfnt_font &f, const strike_set &ss, strike_pool *pool);
 
 // Writes one bmf file per strike: files are committed and lines printed in
 // strike order, each strike taken from the pool when there is one.
