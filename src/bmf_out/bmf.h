@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <memory_resource>
 #include <vector>
 #include "base/log.h"
 #include "bmf_out/bmf_layout.h"
@@ -15,8 +16,10 @@ uint32_t hash_slots(uint32_t cnt);
 // through the file's window as they are made; the hash table, complete only
 // when the strike is, goes into the gap before the glyph area at the end.
 struct bmf_file {
+    bmf_file() = default;
+    explicit bmf_file(std::pmr::memory_resource *m) : slots(m) {}
     ofile out;
-    std::vector<unsigned char> slots;
+    std::pmr::vector<unsigned char> slots;
     uint32_t H = 0;      // header length, also the hash table's offset
     uint32_t nslot = 0;  // hashsize
     uint32_t used = 0;   // slots taken

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory_resource>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -39,6 +40,10 @@ struct rng_info {
 // One strike's storage, reused strike after strike: what its walk reads,
 // and its file.
 struct strike_work {
+    explicit strike_work(std::pmr::memory_resource *m = std::pmr::get_default_resource())
+        : ix(m), bf(m)
+    {
+    }
     strike_bits sb;
     std::vector<rng_info> rngs;
     std::vector<glyph_rng> gr;
@@ -408,8 +413,18 @@ struct strike_pool {
         : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
           look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
+        // The index and hash table of each strike's storage lie in one
+        // block, which huge pages back when it is large enough to fill
+        // most of one: threads that begin strikes at once would otherwise
+        // each fault their storage in a page at a time.
+        const size_t G = j.codes.glyph.size();
+        const size_t per = (size_t(bmf_slot_len) * j.hashsize + 12 * (G + 1) + 4096 + 63) / 64 * 64;
+        const size_t all = per * size_t(jobs);
+        arena_ = big_alloc(all < big_page / 2 ? all : (all + big_page - 1) / big_page * big_page);
         for (int t = 0; t < jobs; t++) {
-            work_.emplace_back(new strike_work);
+            mem_.emplace_back(new std::pmr::monotonic_buffer_resource(
+                arena_.p + per * size_t(t), per, std::pmr::new_delete_resource()));
+            work_.emplace_back(new strike_work(mem_.back().get()));
             free_work_.push_back(work_.back().get());
         }
         // A thread the system will not start leaves the pool smaller.
@@ -678,6 +693,8 @@ struct strike_pool {
     uint32_t ahead_;   // strikes begun beyond the one being committed, at most
     uint32_t look_;    // pieces of a strike handed out beyond those joined, at most
     size_t max_bufs_;  // piece buffers, at most
+    big_mem arena_;
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> mem_;
     std::vector<std::unique_ptr<strike_work>> work_;
     std::vector<strike_work *> free_work_;
     std::vector<std::unique_ptr<piece_buf>> bufs_;
