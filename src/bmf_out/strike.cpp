@@ -62,6 +62,14 @@ constexpr size_t piece_bytes = 64 * 1024;
 constexpr size_t piece_min_codes = 16;
 constexpr size_t piece_cap = piece_min_codes * bmf_rec_max + piece_bytes;
 
+// How many codes a piece of a strike walks: about piece_bytes of records at
+// the strike's size, a record holding four bits a pixel of its ink box.
+size_t piece_codes(uint8_t ppem)
+{
+    const size_t rec = 16 + size_t(ppem) * (ppem + 1u) / 2;
+    return std::clamp<size_t>(piece_bytes / rec, piece_min_codes, 8192);
+}
+
 // The records of a piece of a strike's codes, walked apart from the
 // strike's file and joined into it in code order.
 struct piece_buf {
@@ -80,7 +88,7 @@ struct strike_res {
     std::string tmp, path;    // the closed file under its temporary name, if any
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
-    bool bad = false;         // its pieces met something to report: walk it again
+    bool bad = false;         // its pieces may not give the serial result: walk it again
     bool img_spent = false;   // the image budget ran out in or before it
     std::exception_ptr err;   // how it ended, if not normally
 };
@@ -375,27 +383,18 @@ img_budget whole_budget(const strike_job &j)
 }
 }
 
-namespace {
-// How many codes a piece of a strike walks: about piece_bytes of records at
-// the strike's size, a record holding four bits a pixel of its ink box.
-size_t piece_codes(uint8_t ppem)
-{
-    const size_t rec = 16 + size_t(ppem) * (ppem + 1u) / 2;
-    return std::clamp<size_t>(piece_bytes / rec, piece_min_codes, 8192);
-}
-}
-
 // Strikes walked ahead of their commit on other threads, each in pieces of
 // its codes, so that the last strikes of a font keep every thread busy too.
 // A strike is walked with the whole image budget, as if no strike came
-// before it, and each piece with the whole of it again. The pieces' records
+// before it; its pieces draw on that budget together, and each piece meets
+// the per-strike limits as if it were the whole strike. The pieces' records
 // are joined into the strike's file, and their lines into its lines, in code
 // order, which gives what the serial walk gives as long as nothing depends
 // on what came before in the strike. So the strike's commit takes the result
 // only when the strikes before it left enough of the budget for all its
-// pieces, the pieces together stayed below the match cap and found a slot
-// for each record: a well-formed font always passes. Else the commit walks
-// the strike again with what is left.
+// pieces, and the pieces together stayed below the match cap and found a
+// slot for each record: a well-formed font always passes. Else the commit
+// walks the strike again with what is left.
 struct strike_pool {
     // A strike while the pool has it.
     struct strike_run {
@@ -417,6 +416,7 @@ struct strike_pool {
         // block, which huge pages back when it is large enough to fill
         // most of one: threads that begin strikes at once would otherwise
         // each fault their storage in a page at a time.
+        // A slot a code, and an offset and about one entry a glyph.
         const size_t G = j.codes.glyph.size();
         const size_t per = (size_t(bmf_slot_len) * j.hashsize + 12 * (G + 1) + 4096 + 63) / 64 * 64;
         const size_t all = per * size_t(jobs);
@@ -652,8 +652,9 @@ struct strike_pool {
         work_cv_.notify_all();   // buffers back, and pieces further on may go out
         if (r.joined == r.pieces) {
             res.bad = res.bad || r.matches >= strike_match_cap;
+            const bool keep = !res.bad && !res.err;
             l.unlock();
-            finish(t.i, sc, !res.bad && !res.err);
+            finish(t.i, sc, keep);
             return;
         }
         r.joining = false;
