@@ -1,0 +1,274 @@
+#include "bmf_out/strike_walk.h"
+#include <algorithm>
+#include <cstring>
+#include "bmf_out/bmp2bmf.h"
+
+namespace {
+constexpr int ista_len = 8;   // an indexSubTableArray entry
+
+// Grey strikes go to the reader of every format; other depths are read as
+// one bit a pixel by the two old readers, as they always were.
+bool grey(uint8_t depth)
+{
+    return depth == 2 || depth == 4 || depth == 8;
+}
+
+// Takes an index subtable as read_idx checked it, once, before the walk: a
+// range whose tables do not lie inside bloc is passed over whole.
+// A pair of formats that is not read is reported as such whatever its tables
+// hold, once its header could be read.
+rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
+{
+    const idx_sub &x = sb.subs[k];
+    rng_info r{};
+    r.g = glyph_rng{x.first, x.last};
+    r.ifmt = x.ifmt;
+    r.imgfmt = x.imgfmt;
+    r.image_off = x.image_off;
+    r.sub = k;
+    const bool legacy = !grey(sb.depth) && ((x.ifmt == 2 && x.imgfmt == 5) ||
+                                            (x.ifmt == 1 && x.imgfmt == 7));
+    if (x.err != be_range && x.head && !legacy &&
+        !(pair_ok(x.ifmt, x.imgfmt) && depth_ok(sb.depth))) {
+        r.kind = rk_other;
+        return r;
+    }
+    switch (x.err) {
+    case be_ok:
+        if (x.ifmt == 2 && x.imgfmt == 5 && !grey(sb.depth)) {
+            r.kind = rk_fmt25;
+            r.image_size = x.image_size;
+            r.m = x.m;
+        } else if (x.ifmt == 1 && x.imgfmt == 7 && !grey(sb.depth)) {
+            r.kind = rk_fmt17;
+            r.arr = x.arr;
+        } else {
+            r.kind = depth_ok(sb.depth) ? rk_any : rk_other;
+        }
+        break;
+    case be_fmt:
+        r.kind = rk_other;
+        break;
+    case be_range:
+        r.kind = rk_none;   // covers no glyph
+        break;
+    default:
+        lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
+                r.g.first, r.g.last);
+        r.kind = rk_none;
+        break;
+    }
+    return r;
+}
+
+// Charges n image bytes to the walk's budget and takes code c's slot; false
+// when the budget is spent or every slot taken: the record is not made.
+bool charge(walk_st &s, uint16_t c, uint64_t n)
+{
+    if (s.b.spent)
+        return false;
+    if (n > s.b.left) {
+        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        s.b.spent = true;
+        return false;
+    }
+    if (s.shared && (n > s.allow || (s.pc && s.pc->len > piece_cap))) {
+        // The pieces of a strike share its budget, taken from it a share at
+        // a time, and a piece's records stay within piece_cap: past either,
+        // the strike is walked again.
+        const uint64_t want = std::max(n - s.allow, budget_share);
+        uint64_t left = s.shared->load(std::memory_order_relaxed);
+        do {
+            if (want > left || (s.pc && s.pc->len > piece_cap)) {
+                s.b.spent = true;
+                return false;
+            }
+        } while (!s.shared->compare_exchange_weak(left, left - want, std::memory_order_relaxed));
+        s.allow += want;
+    }
+    if (s.shared)
+        s.allow -= n;
+    s.b.left -= n;
+    s.r.img_used += n;
+    if (s.pc) {
+        s.pc->codes.push_back(c);   // its slot is taken when the piece is joined
+        return true;
+    }
+    return put_slot(s.w.bf, c, s.r.log);
+}
+
+// Where the next record is built: room for the largest one.
+unsigned char *room(walk_st &s)
+{
+    if (!s.pc)
+        return rec_room(s.w.bf);
+    piece_buf &p = *s.pc;
+    if (p.room < p.len + bmf_rec_max) {
+        const size_t n = std::max({p.len + bmf_rec_max, 2 * p.room, piece_bytes + bmf_rec_max});
+        std::unique_ptr<unsigned char[]> b(new unsigned char[n]);
+        if (p.len)
+            std::memcpy(b.get(), p.bytes.get(), p.len);
+        p.bytes = std::move(b);
+        p.room = n;
+    }
+    return p.bytes.get() + p.len;
+}
+
+void added(walk_st &s, int len)
+{
+    if (!s.pc) {
+        add_rec(s.w.bf, len);
+        return;
+    }
+    s.pc->len += size_t(len);
+    s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
+}
+
+void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, uint16_t g)
+{
+    // The view runs on to the end of bdat, so that the rows are read in place.
+    const uint32_t need = img_bytes(m.w, m.h);
+    rdr img;
+    if (!rd_has(s.j.bdat, img_pos, need) || !rd_from(s.j.bdat, img_pos, img)) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        return;
+    }
+    if (charge(s, c, need))
+        added(s, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, room(s)));
+}
+
+// A glyph of any format, with the image budget charged what its decode reads.
+void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
+{
+    glyph_pix px;
+    // A composite stops placing components once it would spend the budget.
+    const bits_err e =
+        get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.spent ? 0 : s.b.left);
+    if (e == be_none)
+        return;
+    if (e == be_fmt) {
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        return;
+    }
+    if (e == be_bdat) {
+        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        return;
+    }
+    if (e != be_ok) {
+        lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, bits_msg(e));
+        return;
+    }
+    for (int i = 0; i < bw_count; i++)
+        if (px.warn & (1 << i))
+            lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
+    if (charge(s, c, px.read))
+        added(s, img2bmf(px, room(s)));
+}
+
+void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
+{
+    const uint64_t k = g - r.g.first;
+    switch (r.kind) {
+    case rk_none:
+        break;
+    case rk_other:
+        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        break;
+    case rk_fmt25:
+        export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
+        break;
+    case rk_any:
+        export_any(s, r, c, g);
+        break;
+    case rk_fmt17: {
+        uint32_t o0 = 0, o1 = 0;
+        rd_u32(r.arr, 4 * k, o0);
+        rd_u32(r.arr, 4 * k + 4, o1);
+        if (o0 == o1)
+            break;   // the format's mark of a glyph without an image
+        const uint64_t pos = uint64_t(r.image_off) + o0;
+        big_mtx m;
+        if (!rd_big(s.j.bdat, pos, m)) {
+            lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+            break;
+        }
+        export_glyph(s, c, pos + big_mtx_len, m, g);
+        break;
+    }
+    }
+}
+}
+
+bool begin_strike(walk_st &s, uint32_t i)
+{
+    const rdr bloc = s.j.bloc;
+    bst_info b;
+    rd_bst(bloc, i, b);   // i < n: the table lies inside bloc
+    const uint32_t array_off = b.array_off, nsub = b.nsub;
+    const uint8_t ppem = b.ppem_y;
+    if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
+        lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
+                ppem);
+        return false;
+    }
+    strike_work &w = s.w;
+    w.nsub = nsub;
+    w.ppem = ppem;
+    open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
+    read_strike(bloc, s.j.bdat, i, w.sb);
+    w.rngs.clear();
+    w.gr.clear();
+    for (uint32_t k = 0; k < nsub; k++) {
+        w.rngs.push_back(read_rng(w.sb, k, s.r.log));
+        w.gr.push_back(w.rngs.back().g);
+    }
+    build_idx(w.ix, w.gr, s.j.codes, strike_match_cap);
+    return true;
+}
+
+uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
+{
+    const code_list &cl = s.j.codes;
+    const strike_idx &ix = s.w.ix;
+    uint64_t matches = 0;
+    for (size_t n = n0; n < std::min(n1, ix.ncodes); n++) {
+        const uint32_t d = cl.dg[n];
+        const uint16_t c = cl.code[n], g = cl.glyph[d];
+        for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
+            match(s, s.w.rngs[ix.ent[e]], c, g);
+            if (++matches == strike_match_cap) {
+                lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
+                                 "strike(bmf-%dpt), rest passed over\n", s.w.ppem);
+                return matches;
+            }
+        }
+    }
+    return matches;
+}
+
+void end_strike(walk_st &s, uint64_t matches)
+{
+    close_bmf(s.w.bf, s.j.nm, s.r.tmp);
+    s.r.path = s.w.bf.out.path;
+    s.r.work = 65536 + s.w.nsub + matches;
+}
+
+void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget b,
+               strike_res &r)
+{
+    r = strike_res{};
+    walk_st s{j, w, sc, r, b};
+    try {
+        if (begin_strike(s, i))
+            end_strike(s, walk_codes(s, 0, SIZE_MAX));
+    } catch (...) {
+        of_drop(w.bf.out);
+        r.err = std::current_exception();
+    }
+    r.img_spent = s.b.spent;
+}
+
+img_budget whole_budget(const strike_job &j)
+{
+    return img_budget{img_read_factor * j.bdat.n + img_read_slack, false};
+}
