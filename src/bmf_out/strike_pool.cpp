@@ -266,21 +266,20 @@ struct strike_pool {
             piece_buf *b = r.walked[r.joined];
             const bool skip = res.bad || res.err;
             l.unlock();
-            bool full = false;
-            std::exception_ptr err;
+            bool failed = false;
             if (!skip) {
                 try {
-                    full = !put_recs(r.w->bf, b->bytes.get(), b->codes.data(), b->ends.data(),
-                                     b->codes.size());
+                    failed = !put_recs(r.w->bf, b->bytes.get(), b->codes.data(), b->ends.data(),
+                                       b->codes.size());
                 } catch (...) {
-                    err = std::current_exception();
+                    failed = true;
                 }
             }
             l.lock();
-            res.bad = res.bad || full;   // the hash table's warning comes from the serial walk
+            // A full hash table, or a write that failed, is the serial walk's
+            // to report, at its record and after that record's lines alone.
+            res.bad = res.bad || failed;
             log_pass(b->log, res.log);
-            if (err && !res.err)
-                res.err = err;
             b->len = 0;
             b->codes.clear();
             b->ends.clear();
