@@ -50,11 +50,11 @@ struct strike_pool {
         : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
           look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
-        // The index and hash table of each strike's storage lie in one
-        // block, which huge pages back when it is large enough to fill
-        // most of one: threads that begin strikes at once would otherwise
-        // each fault their storage in a page at a time.
-        // A slot a code, and an offset and about one entry a glyph.
+        // The index and hash table of each strike's storage (a slot a
+        // code; an offset and about one entry a glyph) lie in one block,
+        // which huge pages back when it is large enough to fill most of
+        // one: threads that begin strikes at once would otherwise each
+        // fault their storage in a page at a time.
         const size_t G = j.codes.glyph.size();
         const size_t per = (size_t(bmf_slot_len) * j.hashsize + 12 * (G + 1) + 4096 + 63) / 64 * 64;
         const size_t all = per * size_t(jobs);

@@ -61,6 +61,23 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
     return r;
 }
 
+// Makes the piece hold at least n of its strike's budget, taking a share
+// at a time; false when the strike's budget has not that much left.
+bool take_share(walk_st &s, uint64_t n)
+{
+    if (n <= s.allow)
+        return true;
+    const uint64_t need = n - s.allow;
+    uint64_t left = s.shared->load(std::memory_order_relaxed), take;
+    do {
+        if (need > left)
+            return false;
+        take = std::min(std::max(need, budget_share), left);
+    } while (!s.shared->compare_exchange_weak(left, left - take, std::memory_order_relaxed));
+    s.allow += take;
+    return true;
+}
+
 // Charges n image bytes to the walk's budget and takes code c's slot; false
 // when the budget is spent or every slot taken: the record is not made.
 bool charge(walk_st &s, uint16_t c, uint64_t n)
@@ -72,22 +89,16 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
         s.b.spent = true;
         return false;
     }
-    if (s.shared && (n > s.allow || (s.pc && s.pc->len > piece_cap))) {
-        // The pieces of a strike share its budget, taken from it a share at
-        // a time, and a piece's records stay within piece_cap: past either,
-        // the strike is walked again.
-        const uint64_t want = std::max(n - s.allow, budget_share);
-        uint64_t left = s.shared->load(std::memory_order_relaxed);
-        do {
-            if (want > left || (s.pc && s.pc->len > piece_cap)) {
-                s.b.spent = true;
-                return false;
-            }
-        } while (!s.shared->compare_exchange_weak(left, left - want, std::memory_order_relaxed));
-        s.allow += want;
-    }
-    if (s.shared)
+    if (s.shared) {
+        // The pieces of a strike share its budget, and a buffered piece's
+        // records stay within piece_cap: past either, the strike is walked
+        // again.
+        if ((s.pc && s.pc->len > piece_cap) || !take_share(s, n)) {
+            s.b.spent = true;
+            return false;
+        }
         s.allow -= n;
+    }
     s.b.left -= n;
     s.r.img_used += n;
     if (s.pc) {
