@@ -65,21 +65,27 @@ void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned c
     bmf_check(of_skip(b.out, area_start(b)));
 }
 
-bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
+// Enters code with a record at off in the glyph area; a slot is free.
+static void take_slot(bmf_file &b, unsigned short code, uint64_t off)
 {
-    if (b.used == b.nslot) {
-        lprintf(log, "broken bitmap data: hash table full, code %04x dropped\n", code);
-        return false;
-    }
     const uint32_t mask = b.nslot - 1;
     uint32_t s = bmf_hash(code, mask);
     unsigned char *slots = b.slots.data();
     while (get_be32(slots + bmf_slot_len * size_t(s) + bmf_s_off) != bmf_free_slot)
         s = (s + 1) & mask;
     unsigned char *q = slots + bmf_slot_len * size_t(s);
-    put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + b.L));
+    put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + off));
     put_be16(q + bmf_s_code, code);
     b.used++;
+}
+
+bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
+{
+    if (b.used == b.nslot) {
+        lprintf(log, "broken bitmap data: hash table full, code %04x dropped\n", code);
+        return false;
+    }
+    take_slot(b, code, b.L);
     return true;
 }
 
@@ -99,14 +105,12 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
 {
     if (b.nslot - b.used < n)
         return false;
-    logbuf none;   // put_slot only speaks of a full table
-    const uint64_t L0 = b.L;
-    for (size_t k = 0; k < n; k++) {
-        put_slot(b, codes[k], none);
-        b.L = L0 + ends[k];
-    }
-    if (n)
+    for (size_t k = 0; k < n; k++)
+        take_slot(b, codes[k], b.L + (k ? ends[k - 1] : 0));
+    if (n) {
         bmf_check(of_write(b.out, bytes, ends[n - 1]));
+        b.L += ends[n - 1];
+    }
     return true;
 }
 
