@@ -100,10 +100,8 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     }
 
     // Cut short: only the glyphs of the codes reached are indexed.
-    std::pmr::vector<int64_t> &cover = ix.cover;
-    cover.assign(G + 1, 0);
-    for (size_t d = 0; d < G; d++)
-        cover[d] = cnt[d];
+    std::pmr::vector<uint32_t> &cover = ix.cover;
+    cover.swap(ix.off);   // the counts; off is made anew below
     std::pmr::vector<uint8_t> &need = ix.need;
     need.assign(G, 0);
     for (size_t i = 0; i < ix.ncodes; i++)
@@ -114,7 +112,7 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     ng.clear();
     ngat.resize(G + 1);
     for (size_t d = 0; d < G; d++) {
-        ix.off[d + 1] = ix.off[d] + (need[d] ? static_cast<uint32_t>(cover[d]) : 0);
+        ix.off[d + 1] = ix.off[d] + (need[d] ? cover[d] : 0);
         ngat[d] = static_cast<uint32_t>(ng.size());
         if (need[d] && cover[d])
             ng.push_back(static_cast<uint32_t>(d));

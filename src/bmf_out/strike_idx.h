@@ -38,7 +38,7 @@ struct strike_idx {
     size_t ncodes = 0;                // the walk covers code[0 .. ncodes)
     // Scratch of a build for a walk the cap cuts short, kept so that the
     // strikes of a font reuse it.
-    std::pmr::vector<int64_t> cover;
+    std::pmr::vector<uint32_t> cover;   // how many ranges cover each glyph
     std::pmr::vector<uint8_t> need;
     std::pmr::vector<uint32_t> ng;     // the needed glyphs that ranges cover
     std::pmr::vector<uint32_t> ngat;   // ngat[d]: where the first of ng not below d stands
