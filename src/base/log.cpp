@@ -1,5 +1,6 @@
 #include "base/log.h"
 #include <cstdarg>
+#include <string>
 
 void lprintf(logbuf &l, const char *fmt, ...)
 {
@@ -34,4 +35,31 @@ void log_pass(logbuf &l, logbuf &dst)
     else
         dst.text += l.text;
     l.text.clear();
+}
+
+void ldiag(logbuf &l, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    char small[512];
+    const int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return;
+    std::string line = "glyphwain: ";
+    if (size_t(n) < sizeof small) {
+        line.append(small, size_t(n));
+    } else {
+        std::string big(size_t(n) + 1, '\0');
+        va_start(ap, fmt);
+        std::vsnprintf(big.data(), big.size(), fmt, ap);
+        va_end(ap);
+        big.resize(size_t(n));
+        line += big;
+    }
+    line += '\n';
+    if (l.err)
+        std::fwrite(line.data(), 1, line.size(), l.err);
+    else
+        l.err_text += line;
 }

@@ -7,10 +7,18 @@
 struct logbuf {
     FILE *to = nullptr;   // null: lines are kept in text
     std::string text;
+    // Diagnostics for the user (`glyphwain: WHAT: REASON`), apart from the
+    // progress lines: a stream, or kept in err_text when null.
+    FILE *err = nullptr;
+    std::string err_text;
 };
 
 // Appends one printf-formatted piece (the format carries its own newline).
 void lprintf(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes one diagnostic line: "glyphwain: " then the formatted text and a
+// newline (the format carries none).
+void ldiag(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Moves what l kept to dst, in order.
 void log_pass(logbuf &l, logbuf &dst);

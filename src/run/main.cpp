@@ -3,6 +3,6 @@
 
 int main(int argc, char **argv)
 {
-    logbuf log{stdout, {}};
+    logbuf log{stdout, {}, stderr, {}};
     return run_main(argc, argv, log);
 }
