@@ -131,6 +131,70 @@ def rounds(cmds, folders, work, a, clear):
                 "peak_rss_mib": rss[c]} for c in cmds}
 
 
+def quartiles(xs):
+    q = statistics.quantiles(xs, n=4)
+    return q[0], q[2]
+
+
+def ab_rounds(cmds, folders, a, clear):
+    """Per command, the ratio of B's median time to A's over shared rounds,
+    and the quartiles of the per-round ratios B/A.  Each round runs every
+    command of both binaries, in an order rotated from round to round so
+    that neither binary always runs first."""
+    keys = list(cmds)
+    times = {k: [] for k in keys}
+    for r in range(a.warmup + a.runs):
+        for k in keys[r % len(keys):] + keys[:r % len(keys)]:
+            if clear:
+                empty(folders[k])
+            t = seconds(cmds[k])
+            if r >= a.warmup:
+                times[k].append(t)
+    res = {}
+    for c, _ in COMMANDS:
+        ta, tb = times.get(("A", c)), times.get(("B", c))
+        if ta is None:
+            continue
+        lo, hi = quartiles([b / x for x, b in zip(ta, tb)])
+        res[c] = {"ratio": statistics.median(tb) / statistics.median(ta),
+                  "q1": lo, "q3": hi, "a_ms": statistics.median(ta) * 1e3,
+                  "b_ms": statistics.median(tb) * 1e3}
+    return res
+
+
+def ab_input(a, work, label, path, face, strikes):
+    data, _, ppems = make_input(path, face, strikes)
+    inp = os.path.join(work, label + ".mac")
+    with open(inp, "wb") as f:
+        f.write(data)
+    cmds, folders = {}, {}
+    for side, b in (("A", a.bin), ("B", a.against)):
+        for c, opts in COMMANDS:
+            if not a.jobs and "--jobs" in c:
+                continue
+            k = (side, c)
+            folders[k] = os.path.join(work, label, side + str(len(folders)))
+            os.makedirs(folders[k])
+            cmds[k] = [b] + opts + [inp, os.path.join(folders[k], "out")]
+            check(cmds[k], folders[k], ppems)
+    res = {"empty": ab_rounds(cmds, folders, a, True),
+           "overwrite": ab_rounds(cmds, folders, a, False)}
+    shutil.rmtree(os.path.join(work, label))
+    os.remove(inp)
+    return res
+
+
+def ab_table(a, report):
+    print("B = %s against A = %s: median(B) / median(A) over %d shared rounds"
+          " (after %d warm-up), [quartiles of the per-round ratios B/A]; %d cores\n"
+          % (a.against, a.bin, a.runs, a.warmup, os.cpu_count()))
+    for label, r in report.items():
+        for scen, s in r.items():
+            for c, v in s.items():
+                print("%-13s %-9s %-13s %.3f [%.3f %.3f]  A %.1f ms  B %.1f ms"
+                      % (label, scen, c, v["ratio"], v["q1"], v["q3"], v["a_ms"], v["b_ms"]))
+
+
 def bench_input(a, work, label, path, face, strikes):
     data, bitmaps, ppems = make_input(path, face, strikes)
     inp = os.path.join(work, label + ".mac")
@@ -203,8 +267,22 @@ def main():
     ap.add_argument("--no-jobs", dest="jobs", action="store_false",
                     help="leave out --jobs=1 -be, for a binary that rejects it")
     ap.add_argument("--dir", help="where inputs and outputs go (its file system counts)")
+    ap.add_argument("--against", metavar="BIN",
+                    help="time this second binary beside the first, in shared rounds")
     a = ap.parse_args()
     a.bin = os.path.abspath(a.bin)
+    if a.against:
+        a.against = os.path.abspath(a.against)
+        a.dir = a.dir or tempfile.gettempdir()
+        with tempfile.TemporaryDirectory(prefix="gwbench", dir=a.dir) as work:
+            report = {label: ab_input(a, work, label, path, face, strikes)
+                      for label, path, face, strikes, _, _ in INPUTS}
+        if a.json:
+            json.dump(report, sys.stdout, indent=1)
+            print()
+        else:
+            ab_table(a, report)
+        return
     a.cp = shutil.which("cp")
     a.dir = a.dir or tempfile.gettempdir()
     fs = subprocess.run(["df", "--output=fstype", a.dir], capture_output=True,
