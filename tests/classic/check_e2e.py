@@ -39,9 +39,10 @@ STYLE_WORDS = ("Bold", "Italic", "Underline", "Outline", "Shadow", "Condensed", 
 # fondu writes no glyph for NUL, tab and return; the NFNT reader below
 # stands in for it there.
 FONDU_SKIPS = check_classic.FONDU_SKIPS
-# The converter takes its charsets from glibc, which differs from Python's
-# (Apple's later) tables in two places: accepted, as check_classic.py says.
-GLIBC = {("mac_roman", 0xC6): 0x394, ("mac_cyrillic", 0xFF): 0xA4}
+# The converter takes Mac Roman from Apple's table, as Python does, and the
+# other charsets from glibc, which differs from Python's (Apple's later)
+# Mac Cyrillic in one place: accepted, as check_classic.py says.
+GLIBC = {("mac_cyrillic", 0xFF): 0xA4}
 # A sanitizer report must not pass for the converter's own status 1.
 SAN_ENV = {"ASAN_OPTIONS": "exitcode=86:detect_leaks=1",
            "UBSAN_OPTIONS": "exitcode=86:halt_on_error=1:print_stacktrace=1"}
@@ -197,7 +198,8 @@ def nfnt_glyphs(d):
     n = last - first + 3
     loc = struct.unpack_from(">%dH" % n, d, 26 + frh * rb)
     ow_at = 16 + 2 * owt
-    ow = struct.unpack_from(">%dH" % n, d, ow_at)
+    # Not the end entry, which the early system fonts lack.
+    ow = struct.unpack_from(">%dH" % (n - 2), d, ow_at)
     wid = struct.unpack_from(">%dH" % n, d, ow_at + 2 * n) if ftype & 2 else None
     out = {}
     for i in range(n - 2):
@@ -617,12 +619,23 @@ def code_i(c):
 # files the -be run writes | Mac codes the damaged font must lose (None: its
 # file is not written) | glyphs the damage leaves alone equal the clean ones
 BROKEN = [
+    # A location table that goes back or past the strike cuts nothing true.
     ("loc_backwards", suitcase(nf(ent={("loc", code_i(0x46)): lambda t: 1})),
-     r"broken bitmap data: font 300, character 0x45: location table goes back from \d+ to 1: "
-     r"passed over", {"out_8", "out_10"}, {0x45}, False),
-    ("loc_past_strike", suitcase(nf(ent={("loc", code_i(0x50)): lambda t: t["bits"] + 9})),
-     r"broken bitmap data: font 300, character 0x4F: columns \d+\.\.\d+ past the strike's \d+: "
-     r"passed over", {"out_8", "out_10"}, {0x4F, 0x50}, False),
+     r"broken bitmap data: font 300: location table goes back from \d+ to 1 at entry 5",
+     {"out_10"}, None, False),
+    ("loc_past_strike", suitcase(nf(ent={("loc", 27): lambda t: t["bits"] + 9})),
+     r"broken bitmap data: font 300: location table ends at column \d+, past the strike's \d+",
+     {"out_10"}, None, False),
+    # Bit images written over the table: back dozens of times, far past the end.
+    ("loc_overwritten", suitcase(nf(ent={("loc", i): (lambda t, i=i: (0x9F3C * (i + 1)) & 0xFFFF)
+                                         for i in range(28)})),
+     r"broken bitmap data: font 300: location table goes back from \d+ to \d+ at entry \d+",
+     {"out_10"}, None, False),
+    # The early system fonts lack the offset/width table's end entry.
+    ("ow_one_word_short", suitcase(nf(cut=-2)), None, {"out_8", "out_10"}, set(), True),
+    ("ow_two_words_short", suitcase(nf(cut=-4)),
+     r"broken bitmap data: font 300: offset/width table at \d+ past the end", {"out_10"}, None,
+     False),
     ("loc_all_zero", suitcase(nf(ent={("loc", i): 0 for i in range(28)})),
      None, {"out_8", "out_10"}, set(), False),
     ("ow_offset_far", suitcase(nf(ent={("ow", code_i(0x43)): 0xC803})),
@@ -694,6 +707,24 @@ NO_FAMILY = [
      [r"1: .*NFNT id 300, .*bitmap sizes 8", r"2: .*NFNT id 301, .*bitmap sizes 10"]),
 ]
 
+# Families of which no font can be read: the run writes nothing and fails.
+ALL_REFUSED_LINE = r"face 1: every font of the classic family was refused, no bmf file written"
+ALL_REFUSED = [
+    ("all_two_words_short", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(cut=-4)), ("NFNT", GOOD_ID, None, GOOD[:-4]),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID), (10, 0, GOOD_ID)]))])),
+    ("all_locations_damaged", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(ent={("loc", code_i(0x46)): lambda t: 1})),
+        ("NFNT", GOOD_ID, None, nf(ent={("loc", 27): lambda t: t["bits"] + 1})),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID), (10, 0, GOOD_ID)]))])),
+    ("one_font_of_two_bits", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(ftype=0x9004)),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID)]))])),
+    # A FONT family as the early system files hold them, no FOND.
+    ("font_family_two_words_short", mkclassic.res_fork([
+        ("FONT", 3 * 128, "Gwbad", b""), ("FONT", 3 * 128 + 8, None, nf(cut=-4))])),
+]
+
 
 def mode_broken(a, work):
     d = fresh_dir(os.path.join(work, "broken"))
@@ -721,6 +752,10 @@ def mode_broken(a, work):
         if warn:
             expect(any(re.fullmatch(warn, l) for l in r.lines),
                    "%s: no line /%s/ in %s" % (name, warn, r.lines))
+        if lost is None:
+            # A font refused whole is told in one line.
+            told = [l for l in r.lines if re.search(r"\bfont 300\b", l)]
+            expect(len(told) == 1, "%s: %d lines about font 300: %s" % (name, len(told), told))
         got = set(os.listdir(out))
         expect(got == files, "%s: wrote %s, want %s" % (name, sorted(got), sorted(files)))
         for f in sorted(got):
@@ -755,6 +790,16 @@ def mode_broken(a, work):
             ended_well(r, "%s face %d" % (name, face))
             expect(os.listdir(out) == ["out_%d" % (8 if face == 1 else 10)],
                    "%s face %d: wrote %s" % (name, face, os.listdir(out)))
+        print("ok %s" % name)
+    for name, data in ALL_REFUSED:
+        path = os.path.join(d, name + ".rsrc")
+        with open(path, "wb") as fh:
+            fh.write(data)
+        expect(len(list_lines(a.gw, path, name)) == 1, "%s: not one face" % name)
+        out = fresh_dir(os.path.join(d, name))
+        r = run([a.gw, "-be", path, os.path.join(out, "out")])
+        ended_in_error(r, name, ALL_REFUSED_LINE)
+        expect(os.listdir(out) == [], "%s: left %s" % (name, os.listdir(out)))
         print("ok %s" % name)
     # The fuzz seeds of classic fonts end cleanly both ways.
     seeds = mkcorpus.seeds()
