@@ -13,6 +13,8 @@ checked on the way, and bmfview must accept every file.
                   that holds an sfnt face beside classic families
       broken      damaged NFNTs and FONDs: warnings or one error line, no
                   stray files, nothing from the sanitizers
+      early       FONTs that end one word short, as the system fonts of
+                  1984-85 do, with and without a FOND, against fondu
     exit 0 pass, 1 fail, 77 tools missing. --sheets keeps PNG contact sheets
     of the Terminus files there, to look at.
 """
@@ -818,16 +820,105 @@ def mode_broken(a, work):
         print("ok seed %s" % name)
 
 
+# --- The early system fonts ------------------------------------------------------
+
+# FONTs of fontType 0x9000 whose offset/width table stops one word short,
+# before the end entry, as in the system files of 1984-85; the 12-point one
+# reaches past 0x7F, through Mac Roman's table (0xC6 among them).
+EARLY_FAM = 21
+EARLY_SIZES = [(9, 0x20, 0x7E, 7, 2), (12, 0x20, 0xD8, 9, 3)]
+
+
+def early_fonts(end):
+    """{size: FONT bytes}; end: the end entry's value, or None for none."""
+    out = {}
+    for size, first, last, asc, desc in EARLY_SIZES:
+        d = bytearray(mkclassic.nfnt(block_chars(first, last, asc, desc), first, last, asc, desc))
+        out[size] = bytes(d[:-2]) if end is None else bytes(put16(d, len(d) - 2, end))
+    return out
+
+
+def early_suitcase(end, with_fond):
+    fonts = early_fonts(end)
+    res = [("FONT", EARLY_FAM * 128 + size, None, d) for size, d in fonts.items()]
+    if with_fond:
+        ents = [(size, 0, EARLY_FAM * 128 + size) for size in fonts]
+        res.append(("FOND", EARLY_FAM, "Gwearly", mkclassic.fond(EARLY_FAM, ents)))
+    else:
+        res.insert(0, ("FONT", EARLY_FAM * 128, "Gwearly", b""))   # the family's name
+    return mkclassic.res_fork(res)
+
+
+def fondu_by_size(path, work):
+    """{size: glyphs} of the BDFs fondu writes of a suitcase, known by their
+    SIZE line (fondu names those of a family without FOND as it likes)."""
+    d = fresh_dir(os.path.join(work, "fondu.bysize"))
+    subprocess.run(["fondu", os.path.abspath(path)], cwd=d, capture_output=True)
+    out = {}
+    for n in sorted(os.listdir(d)):
+        with open(os.path.join(d, n), encoding="latin-1") as fh:
+            size = re.search(r"^SIZE (-?\d+) ", fh.read(), re.M)
+        if size and int(size.group(1)) > 0:
+            out[int(size.group(1))] = check_classic.read_bdf(os.path.join(d, n))
+    return out
+
+
+def mode_early(a, work):
+    d = fresh_dir(os.path.join(work, "early"))
+    # Short, in a FOND family: against fondu and the test's own reading.
+    path = os.path.join(d, "short.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(early_suitcase(None, True))
+    suit = Suitcase(path, work)
+    expect(len(suit.families) == 1, "early: families %s" % suit.families)
+    ref = {}
+    for p in check_face(a.gw, a.bmfview, suit, path, 1, suit.families[0], work, "short FONTs"):
+        ref[os.path.basename(p)] = read_file(p)
+    expect(sorted(ref) == ["out_12", "out_9"], "short FONTs: wrote %s" % sorted(ref))
+    # The same fonts with the word, whatever it holds, and without a FOND:
+    # the same files, byte for byte.
+    cases = [("end entry 0x%04X" % end, early_suitcase(end, True)) for end in (0xFFFF, 0, 6)]
+    cases.append(("short, no FOND", early_suitcase(None, False)))
+    for label, data in cases:
+        p = os.path.join(d, "case.rsrc")
+        with open(p, "wb") as fh:
+            fh.write(data)
+        out = fresh_dir(os.path.join(d, "out"))
+        r = run([a.gw, "-be", p, os.path.join(out, "out")])
+        ended_well(r, label)
+        expect(not [l for l in r.lines if "font" in l and l != "create bmf"],
+               "%s: warned %s" % (label, r.lines))
+        got = {n: read_file(os.path.join(out, n)) for n in os.listdir(out)}
+        expect(got == ref, "%s: files %s differ from the short FONTs'" % (
+            label, sorted(n for n in set(got) | set(ref) if got.get(n) != ref.get(n))))
+        if label.endswith("no FOND"):
+            # fondu reads these too: every glyph agrees with its BDF.
+            theirs = fondu_by_size(p, work)
+            fonts = early_fonts(None)
+            fam = {"name": "Gwearly", "codec": "mac_roman"}
+            for size, _, _, _, _ in EARLY_SIZES:
+                if not expect(size in theirs, "%s: fondu wrote no %d" % (label, size)) or \
+                        "out_%d" % size not in got:
+                    continue
+                own = nfnt_glyphs(fonts[size])
+                mac = dict(theirs[size])
+                mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
+                want = {uni(c, "mac_roman"): g for c, g in mac.items()}
+                check_file(os.path.join(out, "out_%d" % size), fam, size, 0, want,
+                           "%s out_%d" % (label, size))
+        print("ok %s" % label)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("mode", choices=("suitcases", "containers", "broken"))
+    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early"))
     ap.add_argument("gw")
     ap.add_argument("bmfview")
     ap.add_argument("--sheets")
     a = ap.parse_args()
     # FontForge makes the Terminus BDFs; fontTools reads the suitcases.
     mods = {"suitcases": ("fontforge", "fontTools"), "containers": ("fontTools",),
-            "broken": ()}[a.mode]
+            "broken": (), "early": ("fontTools",)}[a.mode]
     for mod in mods:
         try:
             __import__(mod)
@@ -835,7 +926,7 @@ def main():
             print("skip: %s" % e)
             return 77
     tools = {"suitcases": ("fondu", "ufond"), "containers": ("fondu", "tobin", "binhex"),
-             "broken": ()}[a.mode]
+             "broken": (), "early": ("fondu",)}[a.mode]
     for tool in tools:
         if not shutil.which(tool):
             print("skip: %s missing" % tool)
@@ -846,7 +937,7 @@ def main():
     work = tempfile.mkdtemp(prefix="classic_e2e.", dir=os.environ.get("GW_TMP"))
     try:
         {"suitcases": mode_suitcases, "containers": mode_containers,
-         "broken": mode_broken}[a.mode](a, work)
+         "broken": mode_broken, "early": mode_early}[a.mode](a, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(fails))
