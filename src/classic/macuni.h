@@ -29,8 +29,9 @@ struct code_map {
 };
 
 // The table of an encoding: Mac Roman's is Apple's. Without a converter the
-// codes are left as they are, with one warning line saying so. A code the converter refuses, or
-// that it turns into more than one character or an approximation, maps to -1.
+// codes are left as they are, with one warning line saying so. A code the
+// converter refuses, or that it turns into more than one character or an
+// approximation, maps to -1.
 code_map make_code_map(int enc, logbuf &log);
 
 // A glyph by its Unicode value; g indexes the glyph list.

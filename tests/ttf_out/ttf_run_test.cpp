@@ -172,7 +172,8 @@ TEST(ttf_run, table_plan)
           "vhea", "vmtx"}},
         // Without outlines the bitmaps are the font: -be keeps them.
         {"an empty glyf with -be",
-         with(without(font_tables(std_cmap), "glyf"), {{"bdat", bdat}, {"bloc", bloc}, {"glyf", {}}}),
+         with(without(font_tables(std_cmap), "glyf"),
+              {{"bdat", bdat}, {"bloc", bloc}, {"glyf", {}}}),
          true,
          {"EBDT", "EBLC", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name",
           "post"}},
