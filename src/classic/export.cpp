@@ -24,9 +24,10 @@ void put_name(char *dst, const std::string &s)
 }
 }
 
-void export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                    logbuf &log)
+int export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                   logbuf &log)
 {
+    int written = 0;
     lprintf(log, "create bmf\n");
     if (!cf.notes.empty())
         lprintf(log, "%s", cf.notes.c_str());
@@ -73,9 +74,11 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
             std::string tmp;
             close_bmf(bf, nm, tmp);
             commit_bmf(tmp, path, log);
+            written++;
         }
     } catch (...) {
         of_drop(bf.out);   // a failed write leaves no temporary file behind
         throw;
     }
+    return written;
 }

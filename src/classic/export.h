@@ -7,5 +7,6 @@
 
 // Prints "create bmf" and writes ofn_<size> (ofn_<size>_<style> for a style
 // other than plain) for each strike of the face, in the face's order.
-void export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                    logbuf &log);
+// Returns the number of files written: 0 when every font was refused.
+int export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                   logbuf &log);

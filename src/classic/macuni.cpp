@@ -1,4 +1,5 @@
 #include "classic/macuni.h"
+#include "container/mac_roman.h"
 #include "platform/textconv.h"
 #include <algorithm>
 #include <cstdio>
@@ -7,13 +8,14 @@
 
 namespace
 {
-// One charset per script code; glibc has none for the other scripts.
+// One charset per script code; glibc has none for the other scripts. Mac
+// Roman is not among them: glibc's differs from Apple's table, which the
+// rest of the program follows.
 struct enc_cs {
     int enc;
     const char *cs;
 };
 constexpr enc_cs charsets[] = {
-    {enc_roman, "MACINTOSH"},
     {enc_japanese, "SHIFT_JIS"}, // through the Apple Shift-JIS of platform/textconv
     {2, "BIG5"},                 // traditional Chinese
     {3, "EUC-KR"},               // Korean
@@ -21,11 +23,6 @@ constexpr enc_cs charsets[] = {
     {25, "GB2312"}, // simplified Chinese
     {enc_central_eur, "MAC-CENTRALEUROPE"},
 };
-
-// glibc puts the Apple logo of Mac Roman in a private use code of its own;
-// Apple's table and Mac fonts use U+F8FF.
-constexpr uint8_t apple_logo_code = 0xF0;
-constexpr uint32_t apple_logo_uni = 0xF8FF;
 
 // One UTF-8 character, or -1 when s is not exactly one.
 int32_t utf8_one(const char *s, int n)
@@ -81,6 +78,11 @@ code_map make_code_map(int enc, logbuf &log)
     code_map m;
     m.enc = enc;
     std::fill(std::begin(m.uni), std::end(m.uni), -1);
+    if (enc == enc_roman) {
+        for (int c = 0; c < 256; c++)
+            m.uni[c] = int32_t(mac_roman_uni(static_cast<uint8_t>(c)));
+        return m;
+    }
     const char *cs = enc_charset(enc);
     if (enc == enc_japanese) {
         for (int c = 0; c < 256; c++)
@@ -110,8 +112,6 @@ code_map make_code_map(int enc, logbuf &log)
                            out[3]);
     }
     iconv_close(cd);
-    if (enc == enc_roman)
-        m.uni[apple_logo_code] = apple_logo_uni;
     return m;
 }
 

@@ -1,5 +1,5 @@
-// Character codes of a classic Mac family to Unicode, through the C
-// library's converter for the family's script.
+// Character codes of a classic Mac family to Unicode: Mac Roman through
+// Apple's table, the other scripts through the C library's converter.
 #pragma once
 #include "base/log.h"
 #include "classic/fond.h"
@@ -18,7 +18,8 @@ inline constexpr int enc_symbol = 33, enc_dingbats = 34;
 // families Symbol and Zapf Dingbats, known by name (their ids are Roman).
 int fam_enc(const fond &f, std::string_view name);
 
-// The C library's charset for an encoding, or null when it has none.
+// The C library's charset for an encoding, or null when it has none (Mac
+// Roman too: its table is the program's own).
 const char *enc_charset(int enc);
 
 struct code_map {
@@ -27,9 +28,10 @@ struct code_map {
     int enc = 0;
 };
 
-// The table of an encoding. Without a converter the codes are left as they
-// are, with one warning line saying so. A code the converter refuses, or
-// that it turns into more than one character or an approximation, maps to -1.
+// The table of an encoding: Mac Roman's is Apple's. Without a converter the
+// codes are left as they are, with one warning line saying so. A code the
+// converter refuses, or that it turns into more than one character or an
+// approximation, maps to -1.
 code_map make_code_map(int enc, logbuf &log);
 
 // A glyph by its Unicode value; g indexes the glyph list.

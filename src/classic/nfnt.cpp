@@ -76,9 +76,34 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         return false;
     }
     const uint64_t ow_at = nf_owt_loc + 2 * uint64_t(h.owt_loc);
-    if (!rd_sub(res, ow_at, tbl_len, f.ow)) {
+    // The system fonts of 1984-85 end before the table's last word, the
+    // end entry after the missing glyph's, which nothing reads.
+    if (!rd_sub(res, ow_at, tbl_len, f.ow) && !rd_sub(res, ow_at, tbl_len - 2, f.ow)) {
         lprintf(log, "broken bitmap data: font %d: offset/width table at %llu past the end\n", id,
                 static_cast<unsigned long long>(ow_at));
+        return false;
+    }
+
+    // Bit images written over the location table make it go back and run
+    // past the strike; such a font has no glyph to trust.
+    uint16_t prev = 0;
+    for (int i = 0; i < f.count; i++) {
+        uint16_t v = 0;
+        rd_u16(f.loc, 2 * uint64_t(i), v);
+        if (v < prev) {
+            lprintf(log,
+                    "broken bitmap data: font %d: location table goes back from %u to %u at "
+                    "entry %d\n",
+                    id, prev, v, i);
+            return false;
+        }
+        prev = v;
+    }
+    if (prev > 8 * f.row_bytes) {
+        lprintf(log,
+                "broken bitmap data: font %d: location table ends at column %u, past the "
+                "strike's %u\n",
+                id, prev, 8 * f.row_bytes);
         return false;
     }
 
@@ -109,7 +134,6 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
 std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
 {
     std::vector<nfnt_glyph> out;
-    const uint32_t row_bits = 8 * f.row_bytes;
     const int n = f.count - 2; // the missing glyph and the end entry are not characters
     out.reserve(size_t(n > 0 ? n : 0));
     for (int i = 0; i < n; i++) {
@@ -119,20 +143,6 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
             break; // cannot happen: nfnt_read placed count words
         if (ow == 0xFFFF)
             continue;
-        if (l1 < l0) {
-            lprintf(log,
-                    "broken bitmap data: font %d, character 0x%02X: location table goes back from "
-                    "%u to %u: passed over\n",
-                    f.id, code, l0, l1);
-            continue;
-        }
-        if (l1 > row_bits) {
-            lprintf(log,
-                    "broken bitmap data: font %d, character 0x%02X: columns %u..%u past the "
-                    "strike's %u: passed over\n",
-                    f.id, code, l0, l1, row_bits);
-            continue;
-        }
         if (l1 - l0 > rows_max) {
             lprintf(log,
                     "font %d, character 0x%02X: %u columns wide, more than a glyph record holds: "

@@ -27,7 +27,9 @@ struct nfnt_hdr {
 };
 
 // A font whose tables were found inside its resource. Each table view holds
-// exactly `count` words; wid and hgt are empty when absent.
+// exactly `count` words, but ow may lack its last (the end entry, never
+// read); wid and hgt are empty when absent. The location table never goes
+// back and ends inside the strike.
 struct nfnt {
     int id = 0; // resource id, for messages
     nfnt_hdr h;
@@ -38,9 +40,10 @@ struct nfnt {
 
 // Reads the header and places the tables. False (with a warning line) when
 // the font cannot be used: too short, a character range outside 0..255, a
-// strike or table past the end, more than 1 bit per pixel, or rows and
-// ascent a glyph record cannot hold. A missing optional table is warned
-// about and left empty.
+// strike or table past the end (the offset/width table may end one word
+// short), a location table that goes back or past the strike, more than 1
+// bit per pixel, or rows and ascent a glyph record cannot hold. A missing
+// optional table is warned about and left empty.
 bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log);
 
 // A character the font has. Its image is columns [x, x + w) of every strike
@@ -58,8 +61,7 @@ struct nfnt_glyph {
 
 // The characters firstChar..lastChar whose offset/width entry is not 0xFFFF,
 // in code order; the missing-glyph image is not among them. A character whose
-// entries leave the strike or do not fit a glyph record is warned about and
-// passed over.
+// entries do not fit a glyph record is warned about and passed over.
 std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log);
 
 // The advance rounded to whole pixels, halves up.

@@ -23,6 +23,11 @@ constexpr uint16_t k_high[128] = {
 };
 }
 
+uint32_t mac_roman_uni(uint8_t c)
+{
+    return c < 0x80 ? c : k_high[c - 0x80];
+}
+
 std::string mac_roman_utf8(const std::string &s)
 {
     std::string u;

@@ -193,7 +193,10 @@ int run_seq(run_ctx &c, int argc, char **argv)
         if (!c.opt.be)
             quit("face " + std::to_string(n + 1) +
                  " is a classic bitmap font, which -be exports as bmf files");
-        export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn, c.log);
+        if (export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn,
+                           c.log) == 0)
+            quit("face " + std::to_string(n + 1) +
+                 ": every font of the classic family was refused, no bmf file written");
         quit("");
     }
     c.font = face_font(c.all, n);

@@ -21,9 +21,13 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
     uint32_t dat, loc;
     bitmap_tags(f, dat, loc);
     p.bitmap_only = has(tag4("bhed")) && !has(tag4("head"));
+    // The bmf files take the bitmaps of an outline font; a face without
+    // outlines keeps them, or its .ttf would hold no glyphs at all.
+    const TBLHD *glyf = search_tbl(f, tag4("glyf"));
+    const bool keep_bitmaps = !be || !glyf || glyf->length == 0;
 
     // The steps below are in ascending tag order, which the directory needs.
-    if (!be) {
+    if (keep_bitmaps) {
         if (has(dat))
             add(tag4("EBDT"), dat);
         if (has(loc))
@@ -61,7 +65,7 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
         const std::string tag = tag_str(t);
         const auto taken = std::find_if(p.tbldir.begin(), p.tbldir.end(),
                                         [t](const TBLHD &o) { return o.tag == t; });
-        if (is_bitmap(t) && be)
+        if (is_bitmap(t) && !keep_bitmaps)
             continue;   // the bitmaps go to the bmf files
         if (t == tag4("DSIG"))
             lprintf(log, "left out table[DSIG]: the changed tables break its signature\n");

@@ -14,5 +14,6 @@ struct tbl_plan {
 // Fills the tags of p: the fixed set of a TrueType file (10 to 15
 // entries), or of a bitmap-only one; with all, every other table of the
 // face too, each input tag at most once per output tag. be leaves the
-// bitmaps out. Tables left out under all get a line each.
+// bitmaps out of a face with outlines (a glyf of some length). Tables left
+// out under all get a line each.
 void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log);

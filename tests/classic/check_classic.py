@@ -173,11 +173,10 @@ def check_fond(dump, label, name, rid, data, work):
 
 
 def check_maps(dump):
-    # glibc's tables against Python's. Known and accepted: glibc's Mac Roman
-    # has Greek capital delta for 0xC6 and the currency sign at 0xFF of Mac
-    # Cyrillic, where Python (after Apple's later tables) has increment and
-    # the euro sign.
-    known = {(0, 0xC6): (0x394, 0x2206), (7, 0xFF): (0xA4, 0x20AC)}
+    # Our tables against Python's: Mac Roman is Apple's in both. Known and
+    # accepted: glibc's Mac Cyrillic has the currency sign at 0xFF, where
+    # Python (after Apple's later table) has the euro sign.
+    known = {(7, 0xFF): (0xA4, 0x20AC)}
     for enc, codec in ((0, "mac_roman"), (7, "mac_cyrillic"), (29, "mac_latin2")):
         r = subprocess.run([dump, "map", str(enc)], capture_output=True, text=True)
         got = dict(tuple(int(v) for v in l.split()) for l in r.stdout.split("\n") if l)

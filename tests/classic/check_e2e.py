@@ -13,6 +13,8 @@ checked on the way, and bmfview must accept every file.
                   that holds an sfnt face beside classic families
       broken      damaged NFNTs and FONDs: warnings or one error line, no
                   stray files, nothing from the sanitizers
+      early       FONTs that end one word short, as the system fonts of
+                  1984-85 do, with and without a FOND, against fondu
     exit 0 pass, 1 fail, 77 tools missing. --sheets keeps PNG contact sheets
     of the Terminus files there, to look at.
 """
@@ -39,9 +41,10 @@ STYLE_WORDS = ("Bold", "Italic", "Underline", "Outline", "Shadow", "Condensed", 
 # fondu writes no glyph for NUL, tab and return; the NFNT reader below
 # stands in for it there.
 FONDU_SKIPS = check_classic.FONDU_SKIPS
-# The converter takes its charsets from glibc, which differs from Python's
-# (Apple's later) tables in two places: accepted, as check_classic.py says.
-GLIBC = {("mac_roman", 0xC6): 0x394, ("mac_cyrillic", 0xFF): 0xA4}
+# The converter takes Mac Roman from Apple's table, as Python does, and the
+# other charsets from glibc, which differs from Python's (Apple's later)
+# Mac Cyrillic in one place: accepted, as check_classic.py says.
+GLIBC = {("mac_cyrillic", 0xFF): 0xA4}
 # A sanitizer report must not pass for the converter's own status 1.
 SAN_ENV = {"ASAN_OPTIONS": "exitcode=86:detect_leaks=1",
            "UBSAN_OPTIONS": "exitcode=86:halt_on_error=1:print_stacktrace=1"}
@@ -197,7 +200,8 @@ def nfnt_glyphs(d):
     n = last - first + 3
     loc = struct.unpack_from(">%dH" % n, d, 26 + frh * rb)
     ow_at = 16 + 2 * owt
-    ow = struct.unpack_from(">%dH" % n, d, ow_at)
+    # Not the end entry, which the early system fonts lack.
+    ow = struct.unpack_from(">%dH" % (n - 2), d, ow_at)
     wid = struct.unpack_from(">%dH" % n, d, ow_at + 2 * n) if ftype & 2 else None
     out = {}
     for i in range(n - 2):
@@ -617,12 +621,23 @@ def code_i(c):
 # files the -be run writes | Mac codes the damaged font must lose (None: its
 # file is not written) | glyphs the damage leaves alone equal the clean ones
 BROKEN = [
+    # A location table that goes back or past the strike cuts nothing true.
     ("loc_backwards", suitcase(nf(ent={("loc", code_i(0x46)): lambda t: 1})),
-     r"broken bitmap data: font 300, character 0x45: location table goes back from \d+ to 1: "
-     r"passed over", {"out_8", "out_10"}, {0x45}, False),
-    ("loc_past_strike", suitcase(nf(ent={("loc", code_i(0x50)): lambda t: t["bits"] + 9})),
-     r"broken bitmap data: font 300, character 0x4F: columns \d+\.\.\d+ past the strike's \d+: "
-     r"passed over", {"out_8", "out_10"}, {0x4F, 0x50}, False),
+     r"broken bitmap data: font 300: location table goes back from \d+ to 1 at entry 5",
+     {"out_10"}, None, False),
+    ("loc_past_strike", suitcase(nf(ent={("loc", 27): lambda t: t["bits"] + 9})),
+     r"broken bitmap data: font 300: location table ends at column \d+, past the strike's \d+",
+     {"out_10"}, None, False),
+    # Bit images written over the table: back dozens of times, far past the end.
+    ("loc_overwritten", suitcase(nf(ent={("loc", i): (lambda t, i=i: (0x9F3C * (i + 1)) & 0xFFFF)
+                                         for i in range(28)})),
+     r"broken bitmap data: font 300: location table goes back from \d+ to \d+ at entry \d+",
+     {"out_10"}, None, False),
+    # The early system fonts lack the offset/width table's end entry.
+    ("ow_one_word_short", suitcase(nf(cut=-2)), None, {"out_8", "out_10"}, set(), True),
+    ("ow_two_words_short", suitcase(nf(cut=-4)),
+     r"broken bitmap data: font 300: offset/width table at \d+ past the end", {"out_10"}, None,
+     False),
     ("loc_all_zero", suitcase(nf(ent={("loc", i): 0 for i in range(28)})),
      None, {"out_8", "out_10"}, set(), False),
     ("ow_offset_far", suitcase(nf(ent={("ow", code_i(0x43)): 0xC803})),
@@ -694,6 +709,24 @@ NO_FAMILY = [
      [r"1: .*NFNT id 300, .*bitmap sizes 8", r"2: .*NFNT id 301, .*bitmap sizes 10"]),
 ]
 
+# Families of which no font can be read: the run writes nothing and fails.
+ALL_REFUSED_LINE = r"face 1: every font of the classic family was refused, no bmf file written"
+ALL_REFUSED = [
+    ("all_two_words_short", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(cut=-4)), ("NFNT", GOOD_ID, None, GOOD[:-4]),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID), (10, 0, GOOD_ID)]))])),
+    ("all_locations_damaged", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(ent={("loc", code_i(0x46)): lambda t: 1})),
+        ("NFNT", GOOD_ID, None, nf(ent={("loc", 27): lambda t: t["bits"] + 1})),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID), (10, 0, GOOD_ID)]))])),
+    ("one_font_of_two_bits", mkclassic.res_fork([
+        ("NFNT", BAD_ID, None, nf(ftype=0x9004)),
+        ("FOND", FAM, "Gwbad", mkclassic.fond(FAM, [(8, 0, BAD_ID)]))])),
+    # A FONT family as the early system files hold them, no FOND.
+    ("font_family_two_words_short", mkclassic.res_fork([
+        ("FONT", 3 * 128, "Gwbad", b""), ("FONT", 3 * 128 + 8, None, nf(cut=-4))])),
+]
+
 
 def mode_broken(a, work):
     d = fresh_dir(os.path.join(work, "broken"))
@@ -721,6 +754,10 @@ def mode_broken(a, work):
         if warn:
             expect(any(re.fullmatch(warn, l) for l in r.lines),
                    "%s: no line /%s/ in %s" % (name, warn, r.lines))
+        if lost is None:
+            # A font refused whole is told in one line.
+            told = [l for l in r.lines if re.search(r"\bfont 300\b", l)]
+            expect(len(told) == 1, "%s: %d lines about font 300: %s" % (name, len(told), told))
         got = set(os.listdir(out))
         expect(got == files, "%s: wrote %s, want %s" % (name, sorted(got), sorted(files)))
         for f in sorted(got):
@@ -756,6 +793,16 @@ def mode_broken(a, work):
             expect(os.listdir(out) == ["out_%d" % (8 if face == 1 else 10)],
                    "%s face %d: wrote %s" % (name, face, os.listdir(out)))
         print("ok %s" % name)
+    for name, data in ALL_REFUSED:
+        path = os.path.join(d, name + ".rsrc")
+        with open(path, "wb") as fh:
+            fh.write(data)
+        expect(len(list_lines(a.gw, path, name)) == 1, "%s: not one face" % name)
+        out = fresh_dir(os.path.join(d, name))
+        r = run([a.gw, "-be", path, os.path.join(out, "out")])
+        ended_in_error(r, name, ALL_REFUSED_LINE)
+        expect(os.listdir(out) == [], "%s: left %s" % (name, os.listdir(out)))
+        print("ok %s" % name)
     # The fuzz seeds of classic fonts end cleanly both ways.
     seeds = mkcorpus.seeds()
     for name in ("classic_only", "sfnt_and_classic"):
@@ -773,16 +820,105 @@ def mode_broken(a, work):
         print("ok seed %s" % name)
 
 
+# --- The early system fonts ------------------------------------------------------
+
+# FONTs of fontType 0x9000 whose offset/width table stops one word short,
+# before the end entry, as in the system files of 1984-85; the 12-point one
+# reaches past 0x7F, through Mac Roman's table (0xC6 among them).
+EARLY_FAM = 21
+EARLY_SIZES = [(9, 0x20, 0x7E, 7, 2), (12, 0x20, 0xD8, 9, 3)]
+
+
+def early_fonts(end):
+    """{size: FONT bytes}; end: the end entry's value, or None for none."""
+    out = {}
+    for size, first, last, asc, desc in EARLY_SIZES:
+        d = bytearray(mkclassic.nfnt(block_chars(first, last, asc, desc), first, last, asc, desc))
+        out[size] = bytes(d[:-2]) if end is None else bytes(put16(d, len(d) - 2, end))
+    return out
+
+
+def early_suitcase(end, with_fond):
+    fonts = early_fonts(end)
+    res = [("FONT", EARLY_FAM * 128 + size, None, d) for size, d in fonts.items()]
+    if with_fond:
+        ents = [(size, 0, EARLY_FAM * 128 + size) for size in fonts]
+        res.append(("FOND", EARLY_FAM, "Gwearly", mkclassic.fond(EARLY_FAM, ents)))
+    else:
+        res.insert(0, ("FONT", EARLY_FAM * 128, "Gwearly", b""))   # the family's name
+    return mkclassic.res_fork(res)
+
+
+def fondu_by_size(path, work):
+    """{size: glyphs} of the BDFs fondu writes of a suitcase, known by their
+    SIZE line (fondu names those of a family without FOND as it likes)."""
+    d = fresh_dir(os.path.join(work, "fondu.bysize"))
+    subprocess.run(["fondu", os.path.abspath(path)], cwd=d, capture_output=True)
+    out = {}
+    for n in sorted(os.listdir(d)):
+        with open(os.path.join(d, n), encoding="latin-1") as fh:
+            size = re.search(r"^SIZE (-?\d+) ", fh.read(), re.M)
+        if size and int(size.group(1)) > 0:
+            out[int(size.group(1))] = check_classic.read_bdf(os.path.join(d, n))
+    return out
+
+
+def mode_early(a, work):
+    d = fresh_dir(os.path.join(work, "early"))
+    # Short, in a FOND family: against fondu and the test's own reading.
+    path = os.path.join(d, "short.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(early_suitcase(None, True))
+    suit = Suitcase(path, work)
+    expect(len(suit.families) == 1, "early: families %s" % suit.families)
+    ref = {}
+    for p in check_face(a.gw, a.bmfview, suit, path, 1, suit.families[0], work, "short FONTs"):
+        ref[os.path.basename(p)] = read_file(p)
+    expect(sorted(ref) == ["out_12", "out_9"], "short FONTs: wrote %s" % sorted(ref))
+    # The same fonts with the word, whatever it holds, and without a FOND:
+    # the same files, byte for byte.
+    cases = [("end entry 0x%04X" % end, early_suitcase(end, True)) for end in (0xFFFF, 0, 6)]
+    cases.append(("short, no FOND", early_suitcase(None, False)))
+    for label, data in cases:
+        p = os.path.join(d, "case.rsrc")
+        with open(p, "wb") as fh:
+            fh.write(data)
+        out = fresh_dir(os.path.join(d, "out"))
+        r = run([a.gw, "-be", p, os.path.join(out, "out")])
+        ended_well(r, label)
+        expect(not [l for l in r.lines if "font" in l and l != "create bmf"],
+               "%s: warned %s" % (label, r.lines))
+        got = {n: read_file(os.path.join(out, n)) for n in os.listdir(out)}
+        expect(got == ref, "%s: files %s differ from the short FONTs'" % (
+            label, sorted(n for n in set(got) | set(ref) if got.get(n) != ref.get(n))))
+        if label.endswith("no FOND"):
+            # fondu reads these too: every glyph agrees with its BDF.
+            theirs = fondu_by_size(p, work)
+            fonts = early_fonts(None)
+            fam = {"name": "Gwearly", "codec": "mac_roman"}
+            for size, _, _, _, _ in EARLY_SIZES:
+                if not expect(size in theirs, "%s: fondu wrote no %d" % (label, size)) or \
+                        "out_%d" % size not in got:
+                    continue
+                own = nfnt_glyphs(fonts[size])
+                mac = dict(theirs[size])
+                mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
+                want = {uni(c, "mac_roman"): g for c, g in mac.items()}
+                check_file(os.path.join(out, "out_%d" % size), fam, size, 0, want,
+                           "%s out_%d" % (label, size))
+        print("ok %s" % label)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("mode", choices=("suitcases", "containers", "broken"))
+    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early"))
     ap.add_argument("gw")
     ap.add_argument("bmfview")
     ap.add_argument("--sheets")
     a = ap.parse_args()
     # FontForge makes the Terminus BDFs; fontTools reads the suitcases.
     mods = {"suitcases": ("fontforge", "fontTools"), "containers": ("fontTools",),
-            "broken": ()}[a.mode]
+            "broken": (), "early": ("fontTools",)}[a.mode]
     for mod in mods:
         try:
             __import__(mod)
@@ -790,7 +926,7 @@ def main():
             print("skip: %s" % e)
             return 77
     tools = {"suitcases": ("fondu", "ufond"), "containers": ("fondu", "tobin", "binhex"),
-             "broken": ()}[a.mode]
+             "broken": (), "early": ("fondu",)}[a.mode]
     for tool in tools:
         if not shutil.which(tool):
             print("skip: %s missing" % tool)
@@ -801,7 +937,7 @@ def main():
     work = tempfile.mkdtemp(prefix="classic_e2e.", dir=os.environ.get("GW_TMP"))
     try:
         {"suitcases": mode_suitcases, "containers": mode_containers,
-         "broken": mode_broken}[a.mode](a, work)
+         "broken": mode_broken, "early": mode_early}[a.mode](a, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(fails))

@@ -46,7 +46,8 @@ TEST(make_code_map, codes_through_the_charset_of_each_script)
         {enc_roman, 0xA5, 0x2022},
         {enc_roman, 0xCA, 0xA0},
         {enc_roman, 0xDB, 0x20AC},
-        {enc_roman, 0xF0, 0xF8FF},
+        {enc_roman, 0xC6, 0x2206}, // Apple's table: glibc has U+0394
+        {enc_roman, 0xF0, 0xF8FF}, //   and U+E01E
         {enc_roman, 0xFF, 0x02C7},
         {enc_roman, 0x11, 0x11},
         {enc_roman, 0x00, 0x00},
@@ -114,7 +115,7 @@ TEST(uni_order, unicode_order_with_dropped_and_shared_codes)
 {
     // Codes 0x41..0x45; by hand, 0x43 has no character and 0x45 shares 0x41's.
     code_map m;
-    m.enc = enc_roman;
+    m.enc = enc_cyrillic;
     std::fill(std::begin(m.uni), std::end(m.uni), -1);
     m.uni[0x41] = 0x2000;
     m.uni[0x42] = 0x30;
@@ -129,7 +130,7 @@ TEST(uni_order, unicode_order_with_dropped_and_shared_codes)
     for (const uni_glyph &u : o)
         got += std::to_string(u.uni) + ":" + std::to_string(u.g) + " ";
     EXPECT_EQ(got, "48:1 4096:3 8192:0 ");
-    EXPECT_EQ(log.text, "font 9: codes without a character in MACINTOSH, dropped: 0x43\n"
+    EXPECT_EQ(log.text, "font 9: codes without a character in MAC-CYRILLIC, dropped: 0x43\n"
                         "font 9: codes of a character an earlier code has, dropped: 0x45\n");
 
     // Through Mac Roman itself: ascending Unicode, nothing told.

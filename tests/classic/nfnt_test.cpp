@@ -287,17 +287,37 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
         {"location table cut", nullptr, [](bytes &b) { b.resize(loc_at(b) + 2 * count_of(b) - 1); },
          false, "", "location table past the end"},
         {"offset/width table past the end", nullptr,
-         [](bytes &b) { put16(b, nf_owt_loc, uint16_t(at16(b, nf_owt_loc) + 1)); }, false, "",
-         "offset/width table at 48 past the end"},
+         [](bytes &b) { put16(b, nf_owt_loc, uint16_t(at16(b, nf_owt_loc) + 2)); }, false, "",
+         "offset/width table at 50 past the end"},
         {"positive nDescent sends the table far", nullptr,
          [](bytes &b) { put16(b, nf_n_descent, 1); }, false, "", "offset/width table at 131118"},
-        {"location going back", nullptr, [](bytes &b) { put16(b, loc_at(b), 5); }, true, "CD",
-         "broken bitmap data: font 7, character 0x41: location table goes back from 5 to 3"},
-        {"columns past the strike row", nullptr, [](bytes &b) { put16(b, loc_at(b) + 8, 17); },
-         true, "AC", "character 0x44: columns 3..17 past the strike's 16: passed over"},
+        {"offset/width table one word short", nullptr, [](bytes &b) { b.resize(b.size() - 2); },
+         true, "ACD", ""},
+        {"offset/width table two words short", nullptr, [](bytes &b) { b.resize(b.size() - 4); },
+         false, "", "broken bitmap data: font 7: offset/width table at 46 past the end"},
+        // Whole fonts: the table is what cuts the strike into glyphs.
+        {"location going back", nullptr, [](bytes &b) { put16(b, loc_at(b), 5); }, false, "",
+         "broken bitmap data: font 7: location table goes back from 5 to 3 at entry 1"},
+        {"location going back at the end entry", nullptr,
+         [](bytes &b) { put16(b, loc_at(b) + 10, 4); }, false, "",
+         "location table goes back from 5 to 4 at entry 5"},
+        {"location table ending past the strike row", nullptr,
+         [](bytes &b) { put16(b, loc_at(b) + 10, 17); }, false, "",
+         "broken bitmap data: font 7: location table ends at column 17, past the strike's 16"},
+        {"location table ending at the strike row's end", nullptr,
+         [](bytes &b) { put16(b, loc_at(b) + 10, 16); }, true, "ACD", ""},
+        {"bit images written over the location table", nullptr,
+         [](bytes &b) {
+             for (size_t i = 0; i < count_of(b); i++)
+                 put16(b, loc_at(b) + 2 * i, uint16_t(i % 2 ? 0x0300 : 0xF0F0));
+         },
+         false, "", "location table goes back from 61680 to 768 at entry 1"},
         {"256 columns", [](nf_font &f) { f.pad_words = 20; },
-         [](bytes &b) { put16(b, loc_at(b) + 8, 259); }, true, "AC",
-         "character 0x44: 256 columns wide, more than a glyph record holds"},
+         [](bytes &b) {
+             put16(b, loc_at(b) + 8, 259);
+             put16(b, loc_at(b) + 10, 263);
+         },
+         true, "AC", "character 0x44: 256 columns wide, more than a glyph record holds"},
         {"offset beyond a bearing", [](nf_font &f) { f.chars[2].off = 129; }, nullptr, true, "AC",
          "character 0x44: offset/width entry 0x8103 with kernMax -1 out of range"},
         {"kernMax beyond a bearing",
@@ -338,6 +358,9 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
             EXPECT_EQ(r.log, "") << c.what;
         else
             EXPECT_NE(r.log.find(c.msg), std::string::npos) << c.what << ": " << r.log;
+        if (!c.ok) { // a font refused is told once
+            EXPECT_EQ(std::count(r.log.begin(), r.log.end(), '\n'), 1) << c.what << ": " << r.log;
+        }
         if (!c.msg.empty() && c.msg.find("broken") == std::string::npos)
             continue;
         // Every line of a warning about bounds says what it is.
@@ -346,6 +369,35 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
             EXPECT_EQ(r.log.compare(at, 20, "broken bitmap data: "), 0) << c.what << ": " << r.log;
             at = nl == std::string::npos ? r.log.size() : nl + 1;
         }
+    }
+}
+
+TEST(nfnt_read, the_offset_width_tables_end_entry_is_never_read)
+{
+    // The early system fonts lack it; sound ones hold any of these.
+    nf_font src = abcd();
+    src.last = 'H';
+    src.chars.push_back({'E', {"#######.#", "........#", "#........", ".#######."}, 2, 9});
+    src.chars.push_back({'H', {"#..#", ".##.", ".##.", "#..#"}, 1, 5});
+    const bytes whole = make_nfnt(src);
+    const read_out ref = read(whole);
+    ASSERT_TRUE(ref.ok) << ref.log;
+    ASSERT_EQ(codes(ref.glyphs), "ACDEH");
+    std::vector<bytes> variants;
+    for (uint16_t end : {0xFFFF, 0x0000, 0x0006, 0x1234}) {
+        bytes b = whole;
+        put16(b, b.size() - 2, end);
+        variants.push_back(b);
+    }
+    variants.push_back(bytes(whole.begin(), whole.end() - 2));
+    for (const bytes &b : variants) {
+        read_out r = read(b);
+        ASSERT_TRUE(r.ok) << b.size() << ": " << r.log;
+        EXPECT_EQ(r.log, "") << b.size();
+        ASSERT_EQ(codes(r.glyphs), codes(ref.glyphs)) << b.size();
+        for (size_t i = 0; i < r.glyphs.size(); i++)
+            EXPECT_EQ(rec_of(r.f, r.glyphs[i], 12), rec_of(ref.f, ref.glyphs[i], 12))
+                << b.size() << " " << char(r.glyphs[i].code);
     }
 }
 

@@ -2,9 +2,10 @@
 """Has FontForge write an installed bitmap font as a Macintosh font
 (generate to .dfont, and to .ttf, which FontForge writes as a resource fork
 too) with its strikes as bdat/bloc, and checks the converter's output:
-plain, a bitmap-only TrueType file that fontTools reads strictly and in
-which FreeType finds every strike of the input and renders every glyph as
-decoded from the input; with -be, every glyph record of every strike.
+plain and with -be, a bitmap-only TrueType file that fontTools reads
+strictly and in which FreeType finds every strike of the input and renders
+every glyph as decoded from the input; with -be, every glyph record of
+every strike too.
 With --no-hmetrics the face loses hhea and hmtx (a bare sfnt then), which
 the converter makes from the largest strike.
 
@@ -132,11 +133,11 @@ def check_one(a, work, inp):
         os.mkdir(d)
         base = os.path.join(d, "out")
         lines = convert(a.bin, inp, base, be)
+        # The bitmaps are all the face has: the .ttf keeps them with -be too.
+        check_plain(base + ".ttf", sfnt, strikes, inp)
         if be:
             n = strikes_ref.check_files(font, strikes, base, lines)
             print("-be: %d glyph records checked" % n)
-        else:
-            check_plain(base + ".ttf", sfnt, strikes, inp)
 
 
 def main():

@@ -90,6 +90,12 @@ def first_03(cmap):
     raise Fail("input has no (0,3) cmap record")
 
 
+def keeps_bitmaps(tables, be):
+    """Whether the .ttf carries the strikes: always without -be, and with it
+    when the face has no outlines (no glyf, or an empty one)."""
+    return not be or not tables.get("glyf")
+
+
 def check_ttf(mac, top, path, be):
     """Checks the TrueType output at path against the input sfnt at top of mac."""
     with open(path, "rb") as f:
@@ -100,7 +106,7 @@ def check_ttf(mac, top, path, be):
     # Which tables, in which order.
     want = ["OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"]
     want += [t for t in ("gasp", "vhea", "vmtx") if t in src]
-    if not be:
+    if keeps_bitmaps(src, be):
         want += [o for i, o in (("bdat", "EBDT"), ("bloc", "EBLC")) if i in src]
     want.sort(key=lambda t: t.encode())
 
@@ -202,7 +208,9 @@ def run(a, be, more=None):
             mac, base, lines = convert(a, work, be)
             ttf = base + ".ttf"
             tbl = check_ttf(mac, a.junk, ttf, be)
-            check_tools(ttf, tbl, 0 if be else strike_count(mac, a.junk))
+            _, tables = mkmac.read_sfnt(mac, a.junk)
+            keeps = keeps_bitmaps(dict(tables), be)
+            check_tools(ttf, tbl, strike_count(mac, a.junk) if keeps else 0)
             check_type(ttf, TTF_TYPE)
             if more:
                 more(a, mac, base, lines)

@@ -170,6 +170,13 @@ TEST(ttf_run, table_plan)
          true,
          {"OS/2", "cmap", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post",
           "vhea", "vmtx"}},
+        // Without outlines the bitmaps are the font: -be keeps them.
+        {"an empty glyf with -be",
+         with(without(font_tables(std_cmap), "glyf"),
+              {{"bdat", bdat}, {"bloc", bloc}, {"glyf", {}}}),
+         true,
+         {"EBDT", "EBLC", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name",
+          "post"}},
         {"bloc without bdat", with(font_tables(std_cmap), {{"bloc", bloc}}), false,
          {"EBLC", "OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"}},
         {"vmtx without vhea, other tables dropped", with(font_tables(std_cmap), {vmtx, kern}),
@@ -177,7 +184,7 @@ TEST(ttf_run, table_plan)
          {"OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "post",
           "vmtx"}},
     };
-    cases[3].tags.erase(cases[3].tags.begin() + 6);   // kern is not carried over
+    cases[4].tags.erase(cases[4].tags.begin() + 6);   // kern is not carried over
     for (const auto &c : cases) {
         scratch s;
         write_file(s / "in.mac", make_sfnt(c.in));
@@ -387,10 +394,15 @@ TEST(ttf_run, bitmap_only_faces)
         std::vector<tbl> in;
         std::vector<std::string> tags;   // empty: the run fails with last
         std::string last;
+        bool be = false;
     } cases[] = {
         {"hhea and hmtx made, no glyf or loca", bitmap_only_tables(),
          {"EBDT", "EBLC", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "name", "post"},
          "complete"},
+        // The bitmaps are all it has: -be keeps them in the .ttf too.
+        {"with -be", bitmap_only_tables(),
+         {"EBDT", "EBLC", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "name", "post"},
+         "complete", true},
         // The tables a bitmap-only face lacks name themselves.
         {"no post", without(bitmap_only_tables(), "post"), {}, "error : not found table[post]"},
         {"no maxp", without(bitmap_only_tables(), "maxp"), {}, "error : not found table[maxp]"},
@@ -399,8 +411,12 @@ TEST(ttf_run, bitmap_only_faces)
     for (const auto &c : cases) {
         scratch s;
         write_file(s / "in.mac", make_sfnt(c.in));
-        run_res r = run_gw({"in.mac", "out"}, s.dir);
+        std::vector<std::string> args{"in.mac", "out"};
+        if (c.be)
+            args.insert(args.begin(), "-be");
+        run_res r = run_gw(args, s.dir);
         EXPECT_EQ(r.last(), c.last) << c.what;
+        EXPECT_EQ(file_exists(s / "out_8"), c.be && !c.tags.empty()) << c.what;
         if (c.tags.empty()) {
             EXPECT_FALSE(file_exists(s / "out.ttf")) << c.what;
             continue;
