@@ -1,12 +1,11 @@
 #include "run/run.h"
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include "bmf_out/phase.h"
 #include "classic/export.h"
+#include "run/args.h"
 #include "run/ctx.h"
 #include "run/faces.h"
 #include "sfnt_in/locate.h"
@@ -24,89 +23,6 @@ int end_run(const quit_sig &q, logbuf &log)
 }
 
 namespace {
-// Strikes are exported on this many threads unless --jobs says otherwise.
-constexpr unsigned default_jobs_max = 4;
-constexpr long jobs_max = 64;
-
-constexpr const char help_txt[] =
-    "glyphwain  ver.0.00\n"
-    "usage:\tglyphwain [options] macttf outputname\n"
-    "\tglyphwain --list macttf\n"
-    "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
-    "options (ahead of the operands):\n"
-    "  -be           also export each bitmap strike as outputname_<size>\n"
-    "  --all-tables  carry every table of the face into outputname.ttf\n"
-    "  --face=N      convert face N of the file, as --list numbers them\n"
-    "  --face=NAME   convert the face of that PostScript or full name\n"
-    "  --jobs=N      export strikes on N threads (default: up to 4)\n"
-    "  --list        list the faces of macttf and exit\n"
-    "  --help        print this text and exit\n"
-    "  --version     print the version and exit\n";
-
-// N of --jobs=N: a positive decimal number, or 0 when it is not one.
-int jobs_value(const char *v)
-{
-    if (!*v)
-        return 0;
-    long n = 0;
-    for (const char *p = v; *p; p++) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        n = std::min(n * 10 + (*p - '0'), jobs_max);
-    }
-    return static_cast<int>(n);
-}
-
-// The value of an option of the form --name=value; an option that needs a
-// value and has none prints the usage text.
-bool opt_value(const char *a, const char *name, std::string &v)
-{
-    const size_t n = std::strlen(name);
-    if (std::strncmp(a, name, n) != 0 || (a[n] != 0 && a[n] != '='))
-        return false;
-    if (a[n] == 0 || a[n + 1] == 0)
-        quit(usage_txt);
-    v = a + n + 1;
-    return true;
-}
-
-void read_args(int argc, char **argv, run_opts &o)
-{
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i++) {
-        const char *a = argv[i];
-        std::string v;
-        if (std::strcmp(a, "-be") == 0) {
-            o.be = true;
-        } else if (opt_value(a, "--jobs", v)) {
-            o.jobs = jobs_value(v.c_str());
-            if (o.jobs == 0)
-                quit(usage_txt);
-        } else if (std::strcmp(a, "--all-tables") == 0) {
-            o.all = true;
-        } else if (opt_value(a, "--face", v)) {
-            o.face = v;
-        } else if (std::strcmp(a, "--list") == 0) {
-            o.what = o.what == rw_convert ? rw_list : o.what;
-        } else if (std::strcmp(a, "--help") == 0) {
-            o.what = rw_help;
-            return;
-        } else if (std::strcmp(a, "--version") == 0) {
-            o.what = rw_version;
-            return;
-        }
-        // Any other option is skipped.
-    }
-    const int need = o.what == rw_list ? 1 : 2;
-    if (argc - i < need)
-        quit(usage_txt);
-    o.ifn = argv[i];
-    if (need == 2)
-        o.ofn = argv[i + 1];
-    if (o.jobs == 0)
-        o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
-}
-
 // Opens path if it is a regular file; fd -1 otherwise.
 inp_file try_open(const std::string &path)
 {
