@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <string>
 #include "base/quit.h"
 
 namespace {
@@ -23,21 +24,29 @@ int jobs_value(const char *v)
     return static_cast<int>(n);
 }
 
+// Ends the run with the usage text, after a line on standard error that
+// says what was wrong.
+[[noreturn]] void usage_err(logbuf &log, const std::string &what, const char *reason)
+{
+    ldiag(log, "%s: %s (see glyphwain --help)", what.c_str(), reason);
+    quit(usage_txt);
+}
+
 // The value of an option of the form --name=value; an option that needs a
 // value and has none prints the usage text.
-bool opt_value(const char *a, const char *name, std::string &v)
+bool opt_value(const char *a, const char *name, std::string &v, logbuf &log)
 {
     const size_t n = std::strlen(name);
     if (std::strncmp(a, name, n) != 0 || (a[n] != 0 && a[n] != '='))
         return false;
     if (a[n] == 0 || a[n + 1] == 0)
-        quit(usage_txt);
+        usage_err(log, a, (std::string("needs a value, as in ") + name + "=N").c_str());
     v = a + n + 1;
     return true;
 }
 }
 
-void read_args(int argc, char **argv, run_opts &o)
+void read_args(int argc, char **argv, run_opts &o, logbuf &log)
 {
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
@@ -45,31 +54,43 @@ void read_args(int argc, char **argv, run_opts &o)
         std::string v;
         if (std::strcmp(a, "-be") == 0) {
             o.be = true;
-        } else if (opt_value(a, "--jobs", v)) {
+        } else if (opt_value(a, "--jobs", v, log)) {
             o.jobs = jobs_value(v.c_str());
             if (o.jobs == 0)
-                quit(usage_txt);
+                usage_err(log, a, "N must be a positive number");
         } else if (std::strcmp(a, "--all-tables") == 0) {
             o.all = true;
-        } else if (opt_value(a, "--face", v)) {
+        } else if (opt_value(a, "--face", v, log)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {
             o.what = o.what == rw_convert ? rw_list : o.what;
-        } else if (std::strcmp(a, "--help") == 0) {
+        } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
             o.what = rw_help;
             return;
-        } else if (std::strcmp(a, "--version") == 0) {
+        } else if (std::strcmp(a, "--version") == 0 || std::strcmp(a, "-V") == 0) {
             o.what = rw_version;
             return;
+        } else {
+            ldiag(log, "%s: unknown option, skipped", a);
         }
-        // Any other option is skipped.
     }
     const int need = o.what == rw_list ? 1 : 2;
-    if (argc - i < need)
-        quit(usage_txt);
+    if (argc - i < need) {
+        if (need == 1)
+            usage_err(log, "macttf", "missing operand");
+        if (argc - i == 1)
+            usage_err(log, "outputname", "missing operand");
+        usage_err(log, "macttf and outputname", "missing operands");
+    }
     o.ifn = argv[i];
-    if (need == 2)
+    if (need == 2) {
         o.ofn = argv[i + 1];
+        // Still the name: only the options ahead of the operands are options.
+        if (o.ofn[0] == '-')
+            ldiag(log, "%s: taken as outputname (options go ahead of the operands)", o.ofn.c_str());
+    }
+    for (int k = i + need; k < argc; k++)
+        ldiag(log, "%s: extra operand, ignored", argv[k]);
     if (o.jobs == 0)
         o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
 }

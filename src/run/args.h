@@ -1,6 +1,7 @@
 // The command line: what it asks for, read into run_opts, and the texts
 // that tell how to write it.
 #pragma once
+#include "base/log.h"
 #include "run/ctx.h"
 
 inline constexpr const char usage_txt[] =
@@ -22,5 +23,6 @@ inline constexpr const char help_txt[] =
     "  --version     print the version and exit\n";
 
 // Reads the options and operands of argv into o. A missing operand or a
-// bad value ends the run with the usage text.
-void read_args(int argc, char **argv, run_opts &o);
+// bad value ends the run with the usage text; each mistake, and each
+// argument skipped or ignored, gets a line on log's standard error.
+void read_args(int argc, char **argv, run_opts &o, logbuf &log);

@@ -1,4 +1,5 @@
 #include "run/run.h"
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,13 +24,32 @@ int end_run(const quit_sig &q, logbuf &log)
 }
 
 namespace {
-// Opens path if it is a regular file; fd -1 otherwise.
-inp_file try_open(const std::string &path)
+// Why try_open found no file it may read: an errno value, or this for a
+// FIFO, socket or device.
+constexpr int not_regular = -1;
+
+const char *open_why(int err)
+{
+    return err == not_regular ? "not a regular file" : std::strerror(err);
+}
+
+// Opens path if it is a regular file; fd -1 otherwise, and why in err. The
+// open does not wait: a FIFO would block it until a writer came.
+inp_file try_open(const std::string &path, int &err)
 {
     inp_file in;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    err = fd < 0 ? errno : 0;
+    if (err == ENXIO)
+        err = not_regular;   // a socket, or a device without its driver
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) != 0)
+        err = errno;
+    else if (fd >= 0 && !S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : not_regular;
+    else if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err == 0) {
         in.fd = fd;
         in.size = static_cast<uint64_t>(st.st_size);
     } else if (fd >= 0) {
@@ -39,16 +59,22 @@ inp_file try_open(const std::string &path)
 }
 
 // The AppleDouble file that macOS (._name) or netatalk (.AppleDouble/name)
-// keeps beside a file whose resource fork it holds, if there is one.
-inp_file companion(const std::string &ifn)
+// keeps beside a file whose resource fork it holds, if there is one. One
+// that is there but is a FIFO, socket or device ends the run.
+inp_file companion(const std::string &ifn, logbuf &log)
 {
     const size_t slash = ifn.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : ifn.substr(0, slash + 1);
     const std::string name = ifn.substr(slash == std::string::npos ? 0 : slash + 1);
     for (const std::string &p : {dir + "._" + name, dir + ".AppleDouble/" + name}) {
-        inp_file c = try_open(p);
+        int err;
+        inp_file c = try_open(p, err);
         if (c.fd >= 0)
             return c;
+        if (err == not_regular) {
+            ldiag(log, "%s: %s", p.c_str(), open_why(err));
+            quit("cannot open inp-file");
+        }
     }
     return inp_file{};
 }
@@ -66,11 +92,14 @@ void swap_input(run_ctx &c, inp_file in)
 // is one: a suitcase copied to a foreign file system keeps its fork there.
 void open_inp(run_ctx &c)
 {
-    c.file = try_open(c.opt.ifn);
-    if (c.file.fd < 0)
+    int err;
+    c.file = try_open(c.opt.ifn, err);
+    if (c.file.fd < 0) {
+        ldiag(c.log, "%s: %s", c.opt.ifn.c_str(), open_why(err));
         quit("cannot open inp-file");
+    }
     if (c.file.size == 0) {
-        inp_file cp = companion(c.opt.ifn);
+        inp_file cp = companion(c.opt.ifn, c.log);
         if (cp.fd >= 0) {
             close(c.file.fd);
             c.file = cp;
@@ -79,7 +108,7 @@ void open_inp(run_ctx &c)
     find_faces(c.file, c.faces);
     gather_faces(c.file, c.faces, c.all);
     if (c.all.sfnt.empty() && c.all.classic.empty()) {
-        inp_file cp = companion(c.opt.ifn);
+        inp_file cp = companion(c.opt.ifn, c.log);
         if (cp.fd >= 0 && cp.size > 0) {
             swap_input(c, cp);
             gather_faces(c.file, c.faces, c.all);
@@ -89,7 +118,7 @@ void open_inp(run_ctx &c)
 
 int run_seq(run_ctx &c, int argc, char **argv)
 {
-    read_args(argc, argv, c.opt);
+    read_args(argc, argv, c.opt, c.log);
     if (c.opt.what == rw_help) {
         lprintf(c.log, "%s", help_txt);
         return 0;
