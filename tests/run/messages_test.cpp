@@ -3,7 +3,9 @@
 // were before there were any diagnostics.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include "support/font_kit.h"
 #include "support/run_bin.h"
@@ -96,4 +98,86 @@ TEST(messages, mistaken_command_lines)
          {"glyphwain: -in.mac: unknown option, skipped", see_help("outputname", "missing operand")},
          left},
     });
+}
+
+TEST(messages, read_only_output_folder)
+{
+    scratch s;
+    write_file(s / "in.mac", plain_font());
+    chmod((s / "in.mac").c_str(), 0644);
+    chmod(s.dir.c_str(), 0555);
+    // The superuser may write anywhere: the run drops to nobody.
+    const int uid = geteuid() == 0 ? 65534 : -1;
+    if (uid >= 0 && run_gw_as({"--version"}, s.dir, run_how{0, uid, 0}).status != 0)
+        GTEST_SKIP() << "cannot run the program as the unprivileged user " << uid;
+    run_res r = run_gw_as({"in.mac", "out"}, s.dir, run_how{0, uid, 0});
+    EXPECT_EQ(r.out, no_ttf);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: out.ttf: Permission denied"});
+    r = run_gw_as({"in.mac", "sub/out"}, s.dir, run_how{0, uid, 0});
+    EXPECT_EQ(r.out, no_ttf);
+    EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: sub/out.ttf: No such file or directory"});
+    EXPECT_EQ(s.files(), std::vector<std::string>{"in.mac"});
+}
+
+// A FIFO, a socket or a device is never opened for reading, as the input or
+// as the companion beside an empty input: the open would wait for a writer.
+TEST(messages, only_regular_files_are_read)
+{
+    struct {
+        const char *what;
+        std::string in;         // the input operand
+        std::string special;    // made a FIFO
+        std::string err;
+    } cases[] = {
+        {"a FIFO as input", "fifo", "fifo", "glyphwain: fifo: not a regular file"},
+        {"a FIFO as ._name", "empty.mac", "._empty.mac", "glyphwain: ._empty.mac: not a regular file"},
+        {"a FIFO as .AppleDouble/name", "empty.mac", ".AppleDouble/empty.mac",
+         "glyphwain: .AppleDouble/empty.mac: not a regular file"},
+        {"a FIFO beside an input in a folder", "d/empty.mac", "d/._empty.mac",
+         "glyphwain: d/._empty.mac: not a regular file"},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        std::filesystem::create_directory(s / ".AppleDouble");
+        std::filesystem::create_directory(s / "d");
+        write_file(s / "empty.mac", {});
+        write_file(s / "d/empty.mac", {});
+        ASSERT_EQ(mkfifo((s / c.special).c_str(), 0644), 0) << c.what;
+        // Ten seconds stand for forever: a blocked open ends the run by SIGALRM.
+        run_res r = run_gw_as({"-be", c.in, "out"}, s.dir, run_how{0, -1, 10});
+        EXPECT_EQ(r.out, no_input) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, std::vector<std::string>{c.err}) << c.what;
+        EXPECT_FALSE(file_exists(s / "out.ttf")) << c.what;
+    }
+    scratch s;
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string path = s / "sock";
+    ASSERT_LT(path.size(), sizeof a.sun_path);
+    path.copy(a.sun_path, path.size());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    run_res r = run_gw_as({"sock", "out"}, s.dir, run_how{0, -1, 10});
+    close(fd);
+    EXPECT_EQ(r.out, no_input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: sock: not a regular file"});
+}
+
+TEST(messages, short_help_and_version)
+{
+    scratch s;
+    const run_res help = run_gw({"--help"}, s.dir);
+    const run_res ver = run_gw({"--version"}, s.dir);
+    EXPECT_EQ(ver.out, "glyphwain " GW_VERSION "\n");
+    for (const auto &[args, want] : std::vector<std::pair<std::vector<std::string>, const run_res &>>{
+             {{"-h"}, help}, {{"-be", "-h", "in.mac", "out"}, help}, {{"-V"}, ver}}) {
+        run_res r = run_gw(args, s.dir);
+        EXPECT_EQ(r.out, want.out) << args[0];
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.err, std::vector<std::string>{}) << args[0];
+    }
+    EXPECT_EQ(s.files(), std::vector<std::string>{});
 }
