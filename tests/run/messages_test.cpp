@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "classic/classic_kit.h"
+#include "container/cont_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
@@ -14,6 +16,19 @@ namespace {
 bytes plain_font()
 {
     return make_sfnt(font_tables(cmap_run(0x41, 0x41, 3)));
+}
+
+// A suitcase of one classic 12-point font, whose only output is a bmf file.
+bytes classic_fork()
+{
+    nf_font f;
+    f.first = f.last = 'A';
+    f.ascent = 2;
+    f.chars = {{'A', {"#.", ".#"}, 0, 3}};
+    f.missing = {0, {"##", "##"}, 0, 3};
+    return make_fork({{"FOND", 128, make_fond(128, {{12, 0, 1024}}), "Tiny"},
+                      {"NFNT", 1024, make_nfnt(f)}})
+        .b;
 }
 
 // Standard output of each kind of run, as the program wrote it before it
@@ -104,7 +119,9 @@ TEST(messages, read_only_output_folder)
 {
     scratch s;
     write_file(s / "in.mac", plain_font());
+    write_file(s / "tiny.rsrc", classic_fork());
     chmod((s / "in.mac").c_str(), 0644);
+    chmod((s / "tiny.rsrc").c_str(), 0644);
     chmod(s.dir.c_str(), 0555);
     // The superuser may write anywhere: the run drops to nobody.
     const int uid = geteuid() == 0 ? 65534 : -1;
@@ -117,7 +134,11 @@ TEST(messages, read_only_output_folder)
     r = run_gw_as({"in.mac", "sub/out"}, s.dir, run_how{0, uid, 0});
     EXPECT_EQ(r.out, no_ttf);
     EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: sub/out.ttf: No such file or directory"});
-    EXPECT_EQ(s.files(), std::vector<std::string>{"in.mac"});
+    r = run_gw_as({"-be", "tiny.rsrc", "out"}, s.dir, run_how{0, uid, 0});
+    EXPECT_EQ(r.out, "create bmf\nopen for output(bmf-12pt)\nerror : cannot open out-file(bmf)\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: out_12: Permission denied"});
+    EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "tiny.rsrc"}));
 }
 
 // A FIFO, a socket or a device is never opened for reading, as the input or
