@@ -39,22 +39,27 @@ inp_file try_open(const std::string &path, int &err)
 {
     inp_file in;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    err = fd < 0 ? errno : 0;
-    if (err == ENXIO)
-        err = not_regular;   // a socket, or a device without its driver
-    struct stat st{};
-    if (fd >= 0 && fstat(fd, &st) != 0)
-        err = errno;
-    else if (fd >= 0 && !S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : not_regular;
-    else if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        err = errno;
-    if (err == 0) {
-        in.fd = fd;
-        in.size = static_cast<uint64_t>(st.st_size);
-    } else if (fd >= 0) {
-        close(fd);
+    if (fd < 0) {
+        // ENXIO: a socket, or a device without its driver.
+        err = errno == ENXIO ? not_regular : errno;
+        return in;
     }
+    struct stat st{};
+    int fl = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : not_regular;
+    else if ((fl = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        err = errno;
+    else
+        err = 0;
+    if (err != 0) {
+        close(fd);
+        return in;
+    }
+    in.fd = fd;
+    in.size = static_cast<uint64_t>(st.st_size);
     return in;
 }
 
