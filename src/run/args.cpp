@@ -1,8 +1,8 @@
 #include "run/args.h"
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include "base/quit.h"
 
 namespace {
