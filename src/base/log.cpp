@@ -28,13 +28,20 @@ void lprintf(logbuf &l, const char *fmt, ...)
 
 void log_pass(logbuf &l, logbuf &dst)
 {
-    if (l.text.empty())
-        return;
-    if (dst.to)
-        std::fwrite(l.text.data(), 1, l.text.size(), dst.to);
-    else
-        dst.text += l.text;
-    l.text.clear();
+    if (!l.text.empty()) {
+        if (dst.to)
+            std::fwrite(l.text.data(), 1, l.text.size(), dst.to);
+        else
+            dst.text += l.text;
+        l.text.clear();
+    }
+    if (!l.err_text.empty()) {
+        if (dst.err)
+            std::fwrite(l.err_text.data(), 1, l.err_text.size(), dst.err);
+        else
+            dst.err_text += l.err_text;
+        l.err_text.clear();
+    }
 }
 
 void ldiag(logbuf &l, const char *fmt, ...)

@@ -20,5 +20,5 @@ void lprintf(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3
 // newline (the format carries none).
 void ldiag(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// Moves what l kept to dst, in order.
+// Moves what l kept to dst, in order: its lines and its diagnostics.
 void log_pass(logbuf &l, logbuf &dst);

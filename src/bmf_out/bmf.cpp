@@ -1,4 +1,5 @@
 #include "bmf_out/bmf.h"
+#include <cerrno>
 #include <cstring>
 #include "base/quit.h"
 #include "platform/byteord.h"
@@ -35,8 +36,10 @@ void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned c
                  const std::string &path, logbuf &log)
 {
     lprintf(log, "open for output(bmf-%dpt)\n", ppem);
-    if (!of_open(b.out, path))
+    if (!of_open(b.out, path)) {
+        ldiag(log, "%s: %s", path.c_str(), std::strerror(errno));
         quit("cannot open out-file(bmf)");
+    }
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
     b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));

@@ -48,8 +48,10 @@ bool of_open(ofile &f, const std::string &path)
     of_drop(f);
     if (!f.win) {
         void *m = nullptr;
-        if (posix_memalign(&m, 4096, of_win + of_slack) != 0)
+        if (const int e = posix_memalign(&m, 4096, of_win + of_slack)) {
+            errno = e;
             return false;
+        }
         f.win.reset(static_cast<unsigned char *>(m));
     }
     std::vector<char> name(path.begin(), path.end());
@@ -59,8 +61,10 @@ bool of_open(ofile &f, const std::string &path)
     if (fd < 0)
         return false;
     if (fchmod(fd, new_file_mode()) != 0) {
+        const int e = errno;
         close(fd);
         unlink(name.data());
+        errno = e;
         return false;
     }
     f.fd = fd;

@@ -28,7 +28,8 @@ struct ofile {
     size_t fill = 0;    // bytes of the window in use
 };
 
-// Creates the temporary file for path. False when it cannot be created.
+// Creates the temporary file for path. False, with errno set, when it
+// cannot be created.
 bool of_open(ofile &f, const std::string &path);
 
 // Appends n bytes at the write position.

@@ -1,12 +1,12 @@
 #include "run/run.h"
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include "bmf_out/phase.h"
 #include "classic/export.h"
+#include "run/args.h"
 #include "run/ctx.h"
 #include "run/faces.h"
 #include "sfnt_in/locate.h"
@@ -24,115 +24,62 @@ int end_run(const quit_sig &q, logbuf &log)
 }
 
 namespace {
-// Strikes are exported on this many threads unless --jobs says otherwise.
-constexpr unsigned default_jobs_max = 4;
-constexpr long jobs_max = 64;
+// Why try_open found no file it may read: an errno value, or this for a
+// FIFO, socket or device.
+constexpr int not_regular = -1;
 
-constexpr const char help_txt[] =
-    "glyphwain  ver.0.00\n"
-    "usage:\tglyphwain [options] macttf outputname\n"
-    "\tglyphwain --list macttf\n"
-    "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
-    "options (ahead of the operands):\n"
-    "  -be           also export each bitmap strike as outputname_<size>\n"
-    "  --all-tables  carry every table of the face into outputname.ttf\n"
-    "  --face=N      convert face N of the file, as --list numbers them\n"
-    "  --face=NAME   convert the face of that PostScript or full name\n"
-    "  --jobs=N      export strikes on N threads (default: up to 4)\n"
-    "  --list        list the faces of macttf and exit\n"
-    "  --help        print this text and exit\n"
-    "  --version     print the version and exit\n";
-
-// N of --jobs=N: a positive decimal number, or 0 when it is not one.
-int jobs_value(const char *v)
+const char *open_why(int err)
 {
-    if (!*v)
-        return 0;
-    long n = 0;
-    for (const char *p = v; *p; p++) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        n = std::min(n * 10 + (*p - '0'), jobs_max);
-    }
-    return static_cast<int>(n);
+    return err == not_regular ? "not a regular file" : std::strerror(err);
 }
 
-// The value of an option of the form --name=value; an option that needs a
-// value and has none prints the usage text.
-bool opt_value(const char *a, const char *name, std::string &v)
-{
-    const size_t n = std::strlen(name);
-    if (std::strncmp(a, name, n) != 0 || (a[n] != 0 && a[n] != '='))
-        return false;
-    if (a[n] == 0 || a[n + 1] == 0)
-        quit(usage_txt);
-    v = a + n + 1;
-    return true;
-}
-
-void read_args(int argc, char **argv, run_opts &o)
-{
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; i++) {
-        const char *a = argv[i];
-        std::string v;
-        if (std::strcmp(a, "-be") == 0) {
-            o.be = true;
-        } else if (opt_value(a, "--jobs", v)) {
-            o.jobs = jobs_value(v.c_str());
-            if (o.jobs == 0)
-                quit(usage_txt);
-        } else if (std::strcmp(a, "--all-tables") == 0) {
-            o.all = true;
-        } else if (opt_value(a, "--face", v)) {
-            o.face = v;
-        } else if (std::strcmp(a, "--list") == 0) {
-            o.what = o.what == rw_convert ? rw_list : o.what;
-        } else if (std::strcmp(a, "--help") == 0) {
-            o.what = rw_help;
-            return;
-        } else if (std::strcmp(a, "--version") == 0) {
-            o.what = rw_version;
-            return;
-        }
-        // Any other option is skipped.
-    }
-    const int need = o.what == rw_list ? 1 : 2;
-    if (argc - i < need)
-        quit(usage_txt);
-    o.ifn = argv[i];
-    if (need == 2)
-        o.ofn = argv[i + 1];
-    if (o.jobs == 0)
-        o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
-}
-
-// Opens path if it is a regular file; fd -1 otherwise.
-inp_file try_open(const std::string &path)
+// Opens path if it is a regular file; fd -1 otherwise, and why in err. The
+// open does not wait: a FIFO would block it until a writer came.
+inp_file try_open(const std::string &path, int &err)
 {
     inp_file in;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        in.fd = fd;
-        in.size = static_cast<uint64_t>(st.st_size);
-    } else if (fd >= 0) {
-        close(fd);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // ENXIO: a socket, or a device without its driver.
+        err = errno == ENXIO ? not_regular : errno;
+        return in;
     }
+    struct stat st{};
+    int fl = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : not_regular;
+    else if ((fl = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+        err = errno;
+    else
+        err = 0;
+    if (err != 0) {
+        close(fd);
+        return in;
+    }
+    in.fd = fd;
+    in.size = static_cast<uint64_t>(st.st_size);
     return in;
 }
 
 // The AppleDouble file that macOS (._name) or netatalk (.AppleDouble/name)
-// keeps beside a file whose resource fork it holds, if there is one.
-inp_file companion(const std::string &ifn)
+// keeps beside a file whose resource fork it holds, if there is one. One
+// that is there but is a FIFO, socket or device ends the run.
+inp_file companion(const std::string &ifn, logbuf &log)
 {
     const size_t slash = ifn.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : ifn.substr(0, slash + 1);
     const std::string name = ifn.substr(slash == std::string::npos ? 0 : slash + 1);
     for (const std::string &p : {dir + "._" + name, dir + ".AppleDouble/" + name}) {
-        inp_file c = try_open(p);
+        int err;
+        inp_file c = try_open(p, err);
         if (c.fd >= 0)
             return c;
+        if (err == not_regular) {
+            ldiag(log, "%s: %s", p.c_str(), open_why(err));
+            quit("cannot open inp-file");
+        }
     }
     return inp_file{};
 }
@@ -150,11 +97,14 @@ void swap_input(run_ctx &c, inp_file in)
 // is one: a suitcase copied to a foreign file system keeps its fork there.
 void open_inp(run_ctx &c)
 {
-    c.file = try_open(c.opt.ifn);
-    if (c.file.fd < 0)
+    int err;
+    c.file = try_open(c.opt.ifn, err);
+    if (c.file.fd < 0) {
+        ldiag(c.log, "%s: %s", c.opt.ifn.c_str(), open_why(err));
         quit("cannot open inp-file");
+    }
     if (c.file.size == 0) {
-        inp_file cp = companion(c.opt.ifn);
+        inp_file cp = companion(c.opt.ifn, c.log);
         if (cp.fd >= 0) {
             close(c.file.fd);
             c.file = cp;
@@ -163,7 +113,7 @@ void open_inp(run_ctx &c)
     find_faces(c.file, c.faces);
     gather_faces(c.file, c.faces, c.all);
     if (c.all.sfnt.empty() && c.all.classic.empty()) {
-        inp_file cp = companion(c.opt.ifn);
+        inp_file cp = companion(c.opt.ifn, c.log);
         if (cp.fd >= 0 && cp.size > 0) {
             swap_input(c, cp);
             gather_faces(c.file, c.faces, c.all);
@@ -173,7 +123,7 @@ void open_inp(run_ctx &c)
 
 int run_seq(run_ctx &c, int argc, char **argv)
 {
-    read_args(argc, argv, c.opt);
+    read_args(argc, argv, c.opt, c.log);
     if (c.opt.what == rw_help) {
         lprintf(c.log, "%s", help_txt);
         return 0;

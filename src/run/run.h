@@ -3,9 +3,7 @@
 #pragma once
 #include "base/log.h"
 #include "base/quit.h"
-
-inline constexpr const char usage_txt[] =
-    "glyphwain  ver.0.00\nusage:\tglyphwain [-be] macttf outputname";
+#include "run/args.h"
 
 // Prints the line that ends a run, "error : msg" or "complete" for the
 // empty message, and returns the exit status: 0 after "complete", 2 after

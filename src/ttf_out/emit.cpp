@@ -1,5 +1,6 @@
 #include "ttf_out/emit.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 #include "base/quit.h"
@@ -127,8 +128,10 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
     lprintf(log, "open for output(ttf)\n");
     if (p.tbldir.size() > 0xFFFF)
         quit("out-file(ttf) too large");
-    if (!of_open(out, ofn + ".ttf"))
+    if (!of_open(out, ofn + ".ttf")) {
+        ldiag(log, "%s.ttf: %s", ofn.c_str(), std::strerror(errno));
         quit("cannot open out-file(ttf)");
+    }
     ttf_out o{out, 12 + 16 * uint64_t(p.tbldir.size())};
     if (!of_skip(out, o.wpos))
         quit(ttf_write_err);

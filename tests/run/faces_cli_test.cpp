@@ -37,7 +37,7 @@ TEST(faces_cli, help_version_and_usage)
             << opt;
     run_res v = run_gw({"--version"}, s.dir);
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.lines, std::vector<std::string>{"glyphwain 0.0.0"});
+    EXPECT_EQ(v.lines, std::vector<std::string>{"glyphwain 1.0.0"});
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"--face", "in.mac", "out"}, {"--face=", "in.mac", "out"}, {"--list"}}) {
         run_res r = run_gw(args, s.dir);

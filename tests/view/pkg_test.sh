@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the Debian package of the build tree, unpacks it into a scratch root
 # without installing it, and runs both programs and both man pages from there.
-# Usage: pkg_test.sh BUILD_DIR SRC_DIR
+# Usage: pkg_test.sh BUILD_DIR SRC_DIR VERSION
 set -eu
-build=$1 src=$2
+build=$1 src=$2 version=$3
 for t in cpack dpkg-deb; do
     command -v $t >/dev/null || { echo "no $t: skipped"; exit 77; }
 done
@@ -15,6 +15,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log"; fail "cpack"; }
 deb=$(ls "$tmp"/pkg/*.deb)
+v=$(dpkg-deb -f "$deb" Version)
+[ "$v" = "$version" ] || fail "package version $v, not $version"
 deps=$(dpkg-deb -f "$deb" Depends)
 for d in libc6 libpng16-16; do
     echo "$deps" | grep -q "$d" || fail "Depends lacks $d: $deps"
@@ -38,7 +40,11 @@ for n in 8 16 24; do
     grep -q '^check: *ok$' "view_$n.log" || fail "bmfview out_$n: no check line"
     [ -s "sheet_$n.png" ] && [ -s "line_$n.png" ] || fail "bmfview out_$n: no pictures"
 done
-"$bin/bmfview" --version | grep -q '^bmfview ' || fail "bmfview --version"
+for p in glyphwain bmfview; do
+    v=$("$bin/$p" --version)
+    [ "$v" = "$p $version" ] || fail "$p --version: $v"
+done
+[ "$("$bin/glyphwain" -V)" = "glyphwain $version" ] || fail "glyphwain -V"
 if command -v getfattr >/dev/null && getfattr -n user.mime_type out.ttf >/dev/null 2>&1; then
     [ "$(getfattr --only-values -n user.mime_type out_16)" = application/x-vnd.Be-bitmap-font ] ||
         fail "out_16 has the wrong file type"
@@ -47,6 +53,8 @@ if command -v getfattr >/dev/null && getfattr -n user.mime_type out.ttf >/dev/nu
 fi
 
 for p in glyphwain bmfview; do
+    th=$(gzip -dc "$man1/$p.1.gz" | head -n 1)
+    echo "$th" | grep -q "\"glyphwain $version\"" || fail "$p.1 .TH line: $th"
     if command -v groff >/dev/null; then
         w=$(gzip -dc "$man1/$p.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
         [ -z "$w" ] || fail "groff warns on $p.1: $w"

@@ -24,5 +24,5 @@ set_tests_properties(view.sample_font PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
 
 # The .deb built, unpacked into a scratch root and run from there.
 add_test(NAME view.package
-         COMMAND sh ${view_dir}/pkg_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+         COMMAND sh ${view_dir}/pkg_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
 set_tests_properties(view.package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
