@@ -78,7 +78,8 @@ TEST(make_gmap, refused_tables)
         bytes cmap;
         std::string out;
     } cases[] = {
-        {"no Unicode record", cmap_tbl({{1, 0, cmap4({fin})}, {3, 0, cmap4({fin})}}),
+        {"no Unicode record, no Macintosh one of a script converted",
+         cmap_tbl({{1, 5, cmap4({fin})}, {3, 0, cmap4({fin})}}),
          "error : not support cmap format\n"},
         {"length field 0", zero_len, "error : not support cmap format\n"},
         {"segment arrays past the table", arrays_past, "error : broken table[cmap]\n"},
