@@ -1,4 +1,6 @@
-// The character-to-glyph map from the cmap's (0,3) subtable, read as format 4.
+// The character-to-glyph map from the cmap subtable the run chose (the
+// (0,3) one read as format 4, any other in its own format), or from the
+// Unicode map made of a Macintosh one.
 #pragma once
 #include <cstdint>
 #include <vector>

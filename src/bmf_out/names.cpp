@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <cstring>
+#include "container/mac_roman.h"
 #include "platform/textconv.h"
 #include "sfnt_in/name_rec.h"
 
@@ -20,11 +21,10 @@ static void copy_str(rdr t, uint64_t pos, uint16_t len, char *dst)
     dst[k] = 0;
 }
 
-// A UTF-16BE string as UTF-8, up to a zero character and cut to name_max
-// bytes without splitting a character.
-static void win_str(rdr s, char *dst)
+// UTF-8 text up to a zero character, cut to name_max bytes without
+// splitting a character.
+static void put_cut(const std::string &u, char *dst)
 {
-    const std::string u = utf16be_to_utf8(s.p, s.n);
     size_t k = std::min(u.find('\0'), u.size());
     if (k > size_t(name_max)) {
         k = name_max;
@@ -33,6 +33,12 @@ static void win_str(rdr s, char *dst)
     }
     std::memcpy(dst, u.data(), k);
     dst[k] = 0;
+}
+
+// A UTF-16BE string as UTF-8.
+static void win_str(rdr s, char *dst)
+{
+    put_cut(utf16be_to_utf8(s.p, s.n), dst);
 }
 
 void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
@@ -58,8 +64,11 @@ void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
         if (n.nid <= 2 && n.pid == 3 && n.eid == 1 && n.lid == 0x409 && !have_win[n.nid])
             have_win[n.nid] = rd_sub(t, pos, n.len, win[n.nid]);
         if (n.pid == 1 && n.eid == 0 && n.lid == 0) {
-            if (n.nid <= 2)
-                copy_str(t, pos, n.len, by_id[n.nid]);
+            if (n.nid <= 2) {
+                char src[name_max + 1];
+                copy_str(t, pos, n.len, src);
+                put_cut(mac_roman_text(src), by_id[n.nid]);
+            }
         } else if (n.pid == 1 && n.eid == 1 && n.lid == 11) {
             char src[name_max + 1], u8[name_max + 1];
             copy_str(t, pos, n.len, src);

@@ -1,4 +1,6 @@
 #include "classic/names.h"
+#include <algorithm>
+#include "container/mac_roman.h"
 
 namespace
 {
@@ -11,8 +13,12 @@ constexpr int style_bits = sizeof style_words / sizeof style_words[0];
 std::string fam_name(std::string_view res_name)
 {
     constexpr size_t name_max = 255;
-    std::string_view s = res_name.substr(0, res_name.find('\0'));
-    return std::string(s.substr(0, name_max));
+    std::string u = mac_roman_text(res_name.substr(0, res_name.find('\0')));
+    size_t k = std::min(u.size(), name_max);
+    while (k < u.size() && k > 0 && (static_cast<unsigned char>(u[k]) & 0xC0) == 0x80)
+        k--;   // not inside a character
+    u.resize(k);
+    return u;
 }
 
 std::string style_name(uint16_t style)

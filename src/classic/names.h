@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The family name: the FOND resource's name bytes as they are (Mac Roman),
-// cut at a zero byte (the bmf header ends a name with one) and to 255 bytes.
+// The family name: the FOND resource's name (Mac Roman) as UTF-8, cut at a
+// zero byte (the bmf header ends a name with one) and to at most 255 bytes
+// between characters.
 std::string fam_name(std::string_view res_name);
 
 // "Regular", or the style bits spelled out in bit order and joined by

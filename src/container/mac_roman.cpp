@@ -33,22 +33,33 @@ std::string mac_roman_utf8(const std::string &s)
     std::string u;
     for (char ch : s) {
         const uint8_t c = uint8_t(ch);
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || c == 0x7F)
             u.push_back('?');
-            continue;
-        }
-        if (c < 0x80) {
-            u.push_back(ch);
-            continue;
-        }
-        const uint32_t cp = k_high[c - 0x80];
-        if (cp < 0x800) {
-            u.push_back(char(0xC0 | cp >> 6));
-        } else {
-            u.push_back(char(0xE0 | cp >> 12));
-            u.push_back(char(0x80 | (cp >> 6 & 0x3F)));
-        }
-        u.push_back(char(0x80 | (cp & 0x3F)));
+        else
+            put_utf8(u, mac_roman_uni(c));
     }
+    return u;
+}
+
+void put_utf8(std::string &u, uint32_t cp)
+{
+    if (cp < 0x80) {
+        u.push_back(char(cp));
+        return;
+    }
+    if (cp < 0x800) {
+        u.push_back(char(0xC0 | cp >> 6));
+    } else {
+        u.push_back(char(0xE0 | cp >> 12));
+        u.push_back(char(0x80 | (cp >> 6 & 0x3F)));
+    }
+    u.push_back(char(0x80 | (cp & 0x3F)));
+}
+
+std::string mac_roman_text(std::string_view s)
+{
+    std::string u;
+    for (char ch : s)
+        put_utf8(u, mac_roman_uni(uint8_t(ch)));
     return u;
 }

@@ -25,9 +25,8 @@ static bool sjis_lead(unsigned char b)
 
 // Converts one character of 1 or 2 bytes; returns its UTF-8 length, or -1
 // when the C library cannot convert it.
-static int conv_unit(const char *in, size_t n, char *u8, size_t cap)
+static int conv_unit(iconv_t cd, const char *in, size_t n, char *u8, size_t cap)
 {
-    static iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
     if (cd == (iconv_t)-1)
         return -1;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -47,6 +46,9 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
     const int32_t n = *src_len < 0 ? 0 : *src_len;
     const int32_t cap = *dst_len < 0 ? 0 : *dst_len;
     int32_t i = 0, o = 0;
+    // Opened for this call: the TrueType and bitmap phases of a run convert
+    // at the same time.
+    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(src[i]);
         char u8[8];
@@ -61,7 +63,7 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
             break;
         } else {
             step = sjis_lead(b) ? 2 : 1;
-            len = conv_unit(src + i, step, u8, sizeof u8);
+            len = conv_unit(cd, src + i, step, u8, sizeof u8);
             if (len < 0) {
                 // Not convertible: one substitute for this byte, then go on
                 // from the next one.
@@ -76,6 +78,8 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
         o += len;
         i += step;
     }
+    if (cd != (iconv_t)-1)
+        iconv_close(cd);
     *src_len = i;
     *dst_len = o;
     return 0;

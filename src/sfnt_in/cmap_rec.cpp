@@ -1,6 +1,6 @@
 #include "sfnt_in/cmap_rec.h"
 
-cmap_pick_res cmap_pick(rdr cmap, uint32_t &S)
+cmap_pick_res cmap_pick(rdr cmap, uint32_t &S, bool *bmp)
 {
     uint16_t n;
     if (!rd_u16(cmap, 2, n))
@@ -18,6 +18,8 @@ cmap_pick_res cmap_pick(rdr cmap, uint32_t &S)
         if (rank < best) {
             best = rank;
             S = off;
+            if (bmp)
+                *bmp = rank == 0;
         }
     }
     return best < 3 ? cm_found : cm_none;

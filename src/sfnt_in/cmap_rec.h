@@ -12,8 +12,9 @@ enum cmap_pick_res {
 // Chooses the subtable a run carries, from the records that lie in the view
 // (which starts at the cmap table's first byte): the first Unicode BMP (0,3)
 // record; failing that the first (0,0) or (0,1); failing that the first
-// Microsoft Unicode (3,1).
-cmap_pick_res cmap_pick(rdr cmap, uint32_t &S);
+// Microsoft Unicode (3,1). *bmp, when given, tells whether the choice is the
+// (0,3) record.
+cmap_pick_res cmap_pick(rdr cmap, uint32_t &S, bool *bmp = nullptr);
 
 // Length of the record list of a cmap whose numTables is n.
 constexpr uint64_t cmap_recs_len(uint16_t n)

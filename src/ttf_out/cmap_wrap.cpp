@@ -1,14 +1,38 @@
 #include "ttf_out/cmap_wrap.h"
 #include <vector>
 #include "base/quit.h"
+#include "cmap/fmt12.h"
+#include "cmap/fmt4_make.h"
+#include "cmap/mac_map.h"
+#include "cmap/mac_uni.h"
 #include "platform/byteord.h"
 #include "sfnt_in/cmap_rec.h"
 
-constexpr int wrap_hdr_len = 12;
+namespace {
+constexpr int rec_len = 8;
+
+// The (3,1) subtable made from the face's Macintosh one.
+std::vector<unsigned char> from_mac(rdr cmap, uint32_t tag, logbuf &log)
+{
+    mac_map m;
+    const mac_map_res r = make_mac_map(cmap, m);
+    if (r == mm_broken)
+        broken_tbl(tag);
+    if (r == mm_none)
+        quit("not support cmap format");
+    std::vector<unsigned char> sub = make_fmt4(m.pairs);
+    if (sub.empty())
+        quit("converted cmap outgrows format 4");
+    lprintf(log, "cmap converted from Macintosh script %d (%s)\n", m.script,
+            mac_script_name(m.script));
+    return sub;
+}
+}
 
 // Reads only the record list and the chosen subtable, so a cmap of any size
-// is wrapped in fixed memory.
-void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e)
+// is wrapped in fixed memory; a Macintosh map and a format 12 one are read
+// from the whole table.
+void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log)
 {
     const TBLHD *tp = search_tbl(f, tag4("cmap"));
     if (!tp)
@@ -29,22 +53,50 @@ void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e)
     const cmap_pick_res pk = cmap_pick(rdr{recs.data(), recs.size()}, S);
     if (pk == cm_cut)
         broken_tbl(t.tag);
-    if (pk == cm_none)
-        quit("not support cmap format");
-    unsigned char lf[2];
-    if (!tbl_read(f, t, uint64_t(S) + 2, sizeof lf, lf))
-        broken_tbl(t.tag);
-    const uint16_t L = get_be16(lf);
-    if (L == 0)
-        quit("not support cmap format");
 
-    std::vector<unsigned char> w(pad4(wrap_hdr_len + L));
-    put_be16(&w[0], 0);       // version
-    put_be16(&w[2], 1);       // numTables
-    put_be16(&w[4], 3);       // platformID: Microsoft
-    put_be16(&w[6], 1);       // encodingID: Unicode BMP
-    put_be32(&w[8], wrap_hdr_len);
-    if (!tbl_read(f, t, S, L, &w[wrap_hdr_len]))
-        broken_tbl(t.tag);
-    ttf_write(o, w.data(), set_tbl(o, e, w.data(), wrap_hdr_len + L));
+    std::vector<unsigned char> whole;
+    auto table = [&]() {
+        if (whole.empty()) {
+            whole.resize(t.length);
+            if (!tbl_read(f, t, 0, whole.size(), whole.data()))
+                broken_tbl(t.tag);
+        }
+        return rdr{whole.data(), whole.size()};
+    };
+    std::vector<unsigned char> sub;
+    if (pk == cm_none) {
+        sub = from_mac(table(), t.tag, log);
+    } else {
+        unsigned char lf[2];
+        if (!tbl_read(f, t, uint64_t(S) + 2, sizeof lf, lf))
+            broken_tbl(t.tag);
+        const uint16_t L = get_be16(lf);
+        if (L == 0)
+            quit("not support cmap format");
+        sub.resize(L);
+        if (!tbl_read(f, t, S, L, sub.data()))
+            broken_tbl(t.tag);
+    }
+    rdr wide{};
+    if (all && find_fmt12(table(), wide) == f12_broken)
+        lprintf(log, "left out the format 12 cmap subtable: it runs past table[cmap]\n");
+
+    const int n = wide.n ? 2 : 1;
+    const uint64_t hdr = 4 + rec_len * n, len = hdr + sub.size() + wide.n;
+    if (len > UINT32_MAX)
+        quit("out-file(ttf) too large");
+    std::vector<unsigned char> w(pad4(len));
+    put_be16(&w[0], 0);   // version
+    put_be16(&w[2], static_cast<uint16_t>(n));
+    put_be16(&w[4], 3);   // platformID: Microsoft
+    put_be16(&w[6], 1);   // encodingID: Unicode BMP
+    put_be32(&w[8], static_cast<uint32_t>(hdr));
+    if (wide.n) {
+        put_be16(&w[12], 3);
+        put_be16(&w[14], 10);   // Unicode full repertoire
+        put_be32(&w[16], static_cast<uint32_t>(hdr + sub.size()));
+    }
+    std::copy(sub.begin(), sub.end(), w.begin() + hdr);
+    std::copy(wide.p, wide.p + wide.n, w.begin() + hdr + sub.size());
+    ttf_write(o, w.data(), set_tbl(o, e, w.data(), static_cast<unsigned long>(len)));
 }

@@ -156,7 +156,7 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &of
             }
         } else if (tag == tag4("cmap")) {
             lprintf(log, "cmap\n");
-            wrap_cmap(f, o, e);
+            wrap_cmap(f, o, e, p.all, log);
         } else if (tag == tag4("head")) {
             lprintf(log, "head\n");
             copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), true);

@@ -13,6 +13,7 @@ bool is_bitmap(uint32_t t)
 void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
 {
     p = tbl_plan{};
+    p.all = all;
     auto has = [&f](uint32_t tag) { return search_tbl(f, tag) != nullptr; };
     auto add = [&p](uint32_t tag, uint32_t src) {
         p.tbldir.push_back(TBLHD{tag, 0, 0, 0});
@@ -82,6 +83,7 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
                      [&p](size_t a, size_t b) { return p.tbldir[a].tag < p.tbldir[b].tag; });
     tbl_plan q;
     q.bitmap_only = p.bitmap_only;
+    q.all = p.all;
     for (size_t i : ord) {
         q.tbldir.push_back(p.tbldir[i]);
         q.src.push_back(p.src[i]);

@@ -9,6 +9,7 @@ struct tbl_plan {
     std::vector<TBLHD> tbldir;   // output tags in ascending order
     std::vector<uint32_t> src;   // the input table each is made from; 0: none
     bool bitmap_only = false;    // the face has bhed and no head
+    bool all = false;            // --all-tables
 };
 
 // Fills the tags of p: the fixed set of a TrueType file (10 to 15

@@ -1,4 +1,5 @@
-// The character map read from the (0,3) subtable as format 4.
+// The character map read from the chosen subtable: (0,3) as format 4,
+// others in their own format, a Macintosh one made Unicode.
 #include "bmf_out/cmap4.h"
 #include "support/inproc.h"
 
@@ -78,7 +79,8 @@ TEST(make_gmap, refused_tables)
         bytes cmap;
         std::string out;
     } cases[] = {
-        {"no Unicode record", cmap_tbl({{1, 0, cmap4({fin})}, {3, 0, cmap4({fin})}}),
+        {"no Unicode record, no Macintosh one of a script converted",
+         cmap_tbl({{1, 5, cmap4({fin})}, {3, 0, cmap4({fin})}}),
          "error : not support cmap format\n"},
         {"length field 0", zero_len, "error : not support cmap format\n"},
         {"segment arrays past the table", arrays_past, "error : broken table[cmap]\n"},
@@ -89,5 +91,57 @@ TEST(make_gmap, refused_tables)
         inproc_res r = gmap_of(c.cmap, m);
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
+    }
+}
+
+namespace {
+bytes fmt6(uint16_t first, const std::vector<uint16_t> &glyphs)
+{
+    bytes b;
+    for (uint32_t v : {6u, 10 + 2 * uint32_t(glyphs.size()), 0u, uint32_t(first),
+                       uint32_t(glyphs.size())})
+        add16(b, v);
+    for (uint16_t g : glyphs)
+        add16(b, g);
+    return b;
+}
+}
+
+TEST(make_gmap, other_records_in_their_own_format_or_made_from_a_macintosh_one)
+{
+    const seg fin{0xFFFF, 0xFFFF, 1, 0};
+    bytes mac0 = hex("00 00 01 06 00 00");
+    mac0.resize(262);
+    mac0[6 + 0x41] = 7;
+    mac0[6 + 0x8E] = 8;   // é
+    bytes f8 = fmt6(0x41, {1});
+    f8[1] = 8;
+    struct {
+        const char *what;
+        bytes cmap;
+        std::vector<std::pair<uint16_t, uint16_t>> map;
+        uint16_t cnt;
+        std::string out;
+    } cases[] = {
+        {"(0,1) format 6", cmap_tbl({{0, 1, fmt6(0x3041, {5, 0, 6})}, {3, 1, cmap4({fin})}}),
+         {{0x3041, 5}, {0x3042, 0}, {0x3043, 6}}, 3, ""},
+        {"(3,1) format 6", cmap_tbl({{3, 1, fmt6(0x20, {9})}}), {{0x20, 9}}, 1, ""},
+        // The (0,3) subtable keeps being read as format 4: its segCountX2
+        // field here is 0, so nothing is mapped.
+        {"(0,3) format 6 read as format 4", cmap_tbl({{0, 3, fmt6(0, {4, 4, 4})}}), {{0, 0}}, 0, ""},
+        {"a (1,0) map made Unicode", cmap_tbl({{1, 0, mac0}, {3, 0, cmap4({fin})}}),
+         {{0x41, 7}, {0xE9, 8}, {0x8E, 0}}, 2, ""},
+        {"a fallback in a format not read", cmap_tbl({{0, 0, f8}}), {}, 0,
+         "error : not support cmap format\n"},
+    };
+    for (const auto &c : cases) {
+        char_map m;
+        inproc_res r = gmap_of(c.cmap, m);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (!c.out.empty())
+            continue;
+        for (auto [code, glyph] : c.map)
+            EXPECT_EQ(m.gmap[code], glyph) << c.what << " code " << code;
+        EXPECT_EQ(m.mapcnt, c.cnt) << c.what;
     }
 }

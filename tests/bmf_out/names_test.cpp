@@ -24,10 +24,10 @@ TEST(get_names, macintosh_records)
     } cases[] = {
         {"no Macintosh records", name_tbl({{3, 1, 0x409, 1, "W"}, {0, 3, 0, 2, "U"}}), "", "", "",
          ""},
-        {"Roman bytes kept unchanged",
-         name_tbl({{1, 0, 0, 0, "\xA9 1999"}, {1, 0, 0, 1, "Caf\x8E"}, {1, 0, 0, 2, "Bold"},
-                   {1, 0, 0, 4, "ignored"}}),
-         "\xA9 1999", "Caf\x8E", "Bold", ""},
+        {"Roman names as UTF-8, ASCII as it is",
+         name_tbl({{1, 0, 0, 0, "\xA9 1999 \x01"}, {1, 0, 0, 1, "Caf\x8E \xDB\xF0"},
+                   {1, 0, 0, 2, "Bold"}, {1, 0, 0, 4, "ignored"}}),
+         "\xC2\xA9 1999 \x01", "Caf\xC3\xA9 \xE2\x82\xAC\xEF\xA3\xBF", "Bold", ""},
         {"a zero byte ends the string", name_tbl({{1, 0, 0, 1, std::string("Ab\0cd", 5)}}), "",
          "Ab", "", ""},
         {"Japanese family replaces the English one, not the copyright",
@@ -42,6 +42,12 @@ TEST(get_names, macintosh_records)
         {"count 0", name_tbl({}), "", "", "", ""},
         {"a record longer than 255 bytes is cut", name_tbl({{1, 0, 0, 1, std::string(300, 'x')}}),
          "", std::string(255, 'x'), "", ""},
+        // 127 two-byte characters and one of three bytes that would end at 257.
+        {"a long Roman name is cut between characters",
+         name_tbl({{1, 0, 0, 1, "x" + std::string(127, '\x8E') + "\xDB"},
+                   {1, 0, 0, 2, std::string(200, '\xA9')}}),
+         "", "x" + [] { std::string u; for (int i = 0; i < 127; i++) u += "\xC3\xA9"; return u; }(),
+         [] { std::string u; for (int i = 0; i < 127; i++) u += "\xC2\xA9"; return u; }(), ""},
     };
     for (const auto &c : cases) {
         bmf_names nm;

@@ -101,6 +101,10 @@ def read_dump(text):
     return out
 
 
+def ascii_only(name):
+    return "".join(ch for ch in name if ord(ch) < 0x80)
+
+
 def check_font(dump, label, fond_name, fond_id, size, style, rtype, rid, data, work):
     path = os.path.join(work, "res.bin")
     with open(path, "wb") as fh:
@@ -150,7 +154,9 @@ def check_fond(dump, label, name, rid, data, work):
     path = os.path.join(work, "fond.bin")
     with open(path, "wb") as fh:
         fh.write(data)
-    r = subprocess.run([dump, "fond", path, name], capture_output=True, text=True)
+    # The name as the resource holds it, in Mac Roman.
+    r = subprocess.run([dump, "fond", path, os.fsdecode(name.encode("mac_roman"))],
+                       capture_output=True, text=True)
     if r.returncode != 0 or r.stderr:
         fail("%s: classic_dump fond: %s" % (label, r.stderr.strip()))
         return None, []
@@ -234,10 +240,10 @@ def main():
                     if not got:
                         continue
                     n, bdf = got
-                    # fondu names its file by family, style words and size,
-                    # as our strike files are named.
+                    # fondu names its file by family (its ASCII letters),
+                    # style words and size, as our strike files are named.
                     suffix = path[len("out_%d" % size) + 1:]
-                    want = "%s%s-%d.bdf" % (fam.group(1), suffix, size)
+                    want = "%s%s-%d.bdf" % (ascii_only(fam.group(1)), suffix, size)
                     if bdf != want:
                         fail("%s: fondu's file %s, from our names %s" % (lab, bdf, want))
                     print("ok %s %s: %d glyphs, %s" % (lab, rtype, n, style_name))

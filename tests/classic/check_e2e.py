@@ -240,6 +240,8 @@ def bmf_name(size, style):
 
 
 def fondu_name(family, size, style):
+    # fondu keeps the family's ASCII letters.
+    family = "".join(ch for ch in family if ord(ch) < 0x80)
     return "%s%s-%d.bdf" % (family, style_text(style).replace(" ", "") if style & 0x7F else "",
                             size)
 
@@ -329,7 +331,10 @@ def check_file(path, fam, size, style, want, label):
 
 
 def check_classic_name(name):
-    return name.encode("mac_roman").split(b"\0")[0][:255]
+    u = name.encode("mac_roman").split(b"\0")[0].decode("mac_roman")
+    while len(u.encode("utf-8")) > 255:
+        u = u[:-1]
+    return u.encode("utf-8")
 
 
 def bmfview_accepts(bmfview, path, label):

@@ -30,14 +30,16 @@ TEST(style_name, bits_spelled_in_order)
     EXPECT_EQ(strike_path("a", 127, 2), "a_127_Italic");
 }
 
-TEST(fam_name, resource_name_bytes_as_they_are)
+TEST(fam_name, resource_name_as_utf8)
 {
     struct {
         const char *what;
         std::string in, out;
     } cases[] = {
         {"plain", "Geneva", "Geneva"},
-        {"Mac Roman bytes kept", "Caf\x8E \xA5", "Caf\x8E \xA5"},
+        {"Mac Roman as UTF-8", "Caf\x8E \xA5", "Caf\xC3\xA9 \xE2\x80\xA2"},
+        {"cut between characters", "x" + std::string(200, '\xA9'),
+         "x" + [] { std::string u; for (int i = 0; i < 127; i++) u += "\xC2\xA9"; return u; }()},
         {"empty", "", ""},
         {"cut at a zero byte", std::string("Ab\0cd", 5), "Ab"},
         {"255 bytes kept", std::string(255, 'x'), std::string(255, 'x')},

@@ -174,7 +174,7 @@ def own_suitcases():
     fam3 = [("NFNT", 1500 + i, None,
              nfnt(random_chars(rng, range(0x30, 0x5B), 6, 2, max_w=7), 0x30, 0x5A, 6, 2))
             for i in range(len(styles))]
-    fam3.append(("FOND", st_id, "Gwstyles",
+    fam3.append(("FOND", st_id, "Gwstyl\u00e9s",
                  fond(st_id, [(8 + i, st, 1500 + i) for i, st in enumerate(styles)])))
     return [("gwtest.rsrc", fam1 + [fond1] + fam2), ("gwstyles.rsrc", fam3)]
 

@@ -36,6 +36,33 @@ SIZES = (9, 13, 20)   # ppem of the pedantic loads
 RENAMED = {"bdat": "EBDT", "bloc": "EBLC"}
 
 
+def first_12(cmap):
+    """Bytes of the first (0,4), (0,6) or (3,10) subtable in format 12, or none."""
+    for p, e, o in mkmac.cmap_records(cmap):
+        if (p, e) in ((0, 4), (0, 6), (3, 10)) and struct.unpack_from(">H", cmap, o)[0] == 12:
+            (ln,) = struct.unpack_from(">I", cmap, o + 4)
+            return cmap[o:o + ln]
+    return b""
+
+
+def every_char(mac, path):
+    """FreeType finds every character of the input's Unicode subtables in the
+    output, at the input's glyph."""
+    import freetype
+    from fontTools.ttLib import TTFont
+    src = TTFont(io.BytesIO(mkmac.unmac(mac, 0)))
+    want = {}
+    for t in src["cmap"].tables:
+        if t.isUnicode():
+            for c, g in t.cmap.items():
+                want.setdefault(c, src.getGlyphID(g))
+    face = freetype.Face(path)
+    face.select_charmap(freetype.FT_ENCODING_UNICODE)
+    lost = [c for c, g in sorted(want.items()) if face.get_char_index(c) != g]
+    expect(not lost, "FreeType misses %d of %d input characters, first U+%04X"
+           % (len(lost), len(want), lost[0] if lost else 0))
+    print("%s: FreeType finds all %d input characters" % (os.path.basename(path), len(want)))
+
 def make_input(a):
     mac = mkmac.make_mac(a.font)
     _, tables = mkmac.read_sfnt(mac)
@@ -107,9 +134,14 @@ def check_tables(mac, path, lines, be):
     expect(mkmac.word_sum(out) == SUM_MAGIC, "file sum %08x" % mkmac.word_sum(out))
     for o, i in want.items():
         if o == "cmap":
-            sub = check_ttf.first_03(src["cmap"])
-            expect(got[o] == struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub,
-                   "cmap is not the input's (0,3) subtable under one (3,1) record")
+            sub, wide = check_ttf.first_03(src["cmap"]), first_12(src["cmap"])
+            if wide:
+                head = struct.pack(">HHHHIHHI", 0, 2, 3, 1, 20, 3, 10, 20 + len(sub))
+            else:
+                head = struct.pack(">HHHHI", 0, 1, 3, 1, 12)
+            expect(got[o] == head + sub + wide,
+                   "cmap is not the input's (0,3) subtable under (3,1) and its format 12"
+                   " one, if any, under (3,10)")
         elif o == "head":
             expect(got[o][:8] + got[o][12:] == src[i][:8] + src[i][12:],
                    "head differs beyond checkSumAdjustment")
@@ -190,6 +222,7 @@ def main():
                 check_tables(mac, base + ".ttf", lines, be)
                 if not be:
                     check_hinting(inp, base + ".ttf")
+                    every_char(mac, base + ".ttf")
                     continue
                 # The bitmap-font files come from bdat/bloc where both are there.
                 if any(t == "bdat" for t, _ in tables):

@@ -34,8 +34,9 @@ def bmf_hash(c, mask):
 
 def names(font):
     """copyright, family, style from the Macintosh name records, later
-    records replacing earlier ones, Japanese ones turned to UTF-8; a name
-    without any takes the first Windows English one."""
+    records replacing earlier ones, Roman and Japanese ones turned to UTF-8
+    and cut to 255 bytes between characters; a name without any takes the
+    first Windows English one."""
     out = [b"", b"", b""]
     mac, win = [False] * 3, [None] * 3
     for r in font["name"].names:
@@ -48,7 +49,10 @@ def names(font):
             win[r.nameID] = u
         s = s.split(b"\0")[0][:255]
         if key == (1, 0, 0) and r.nameID <= 2:
-            out[r.nameID] = s
+            u = s.decode("mac_roman")
+            while len(u.encode("utf-8")) > 255:
+                u = u[:-1]
+            out[r.nameID] = u.encode("utf-8")
             mac[r.nameID] = True
         elif key == (1, 1, 11) and r.nameID in (1, 2):
             out[r.nameID] = s.decode("shift_jis").encode("utf-8")[:255]

@@ -39,6 +39,15 @@ set(rf_cases
   # under both bdat/bloc and EBDT/EBLC.
   "all.dejavu|check_alltables|truetype/dejavu/DejaVuSans.ttf|"
   "all.misaki|check_alltables|truetype/misaki/misaki_gothic.ttf|--dsig --both-bitmaps --no-os2"
+  # A face whose only cmap subtable is a Macintosh one (Roman in formats 0,
+  # 4 and 6, Japanese in formats 2 and 4) or a Unicode one in format 6.
+  "macmap.roman0|check_macmap|opentype/terminus/terminus-normal.otb|roman0"
+  "macmap.roman4|check_macmap|opentype/terminus/terminus-normal.otb|roman4"
+  "macmap.roman6|check_macmap|opentype/terminus/terminus-normal.otb|roman6"
+  "macmap.ja2|check_macmap|truetype/misaki/misaki_gothic.ttf|ja2"
+  "macmap.ja4|check_macmap|truetype/misaki/misaki_gothic.ttf|ja4"
+  "macmap.uni01_6|check_macmap|truetype/misaki/misaki_gothic.ttf|uni01_6"
+  "macmap.uni00_6|check_macmap|opentype/terminus/terminus-normal.otb|uni00_6"
 )
 
 foreach(rf_case IN LISTS rf_cases)

@@ -232,7 +232,8 @@ TEST(ttf_run, cmap_rewrap)
         {"(0,0) or (0,1) before (3,1)", cmap_tbl({{0, 1, sub_a}, {3, 1, sub_b}}), "complete", sub_a},
         {"(0,3) before an earlier (0,0)", cmap_tbl({{0, 0, sub_b}, {0, 3, sub_a}}), "complete",
          sub_a},
-        {"no Unicode record at all", cmap_tbl({{1, 0, sub_a}, {3, 0, sub_b}}),
+        {"no Unicode record, no Macintosh one of a script converted",
+         cmap_tbl({{1, 5, sub_a}, {3, 0, sub_b}}),
          "error : not support cmap format", {}},
         {"zero length field", cmap_tbl({{0, 3, zero_len}}), "error : not support cmap format", {}},
         {"subtable past the table", overlong, "error : broken table[cmap]", {}},
@@ -437,4 +438,74 @@ TEST(ttf_run, bitmap_only_faces)
     scratch s;
     write_file(s / "in.mac", make_sfnt(without(font_tables(std_cmap), "post")));
     EXPECT_EQ(run_gw({"in.mac", "out"}, s.dir).last(), "error : not found table");
+}
+
+TEST(ttf_run, cmap_made_from_macintosh_or_carrying_format_12)
+{
+    bytes mac0 = hex("00 00 01 06 00 00");
+    mac0.resize(262);
+    mac0[6 + 0x41] = 7;
+    mac0[6 + 0x8E] = 8;   // é
+    bytes g12;            // U+10000..U+10002 from glyph 5
+    for (uint32_t v : {0x000C0000u, 28u, 0u, 1u, 0x10000u, 0x10002u, 5u})
+        add32(g12, v);
+    bytes bad12 = g12;
+    bad12[7] = 0xFF;   // longer than the table
+    const bytes sub_a = cmap4({{0x41, 0x5A, 0xFFC3, 0}, {0xFFFF, 0xFFFF, 1, 0}});
+    bytes mac_cut = cmap_tbl({{1, 0, mac0}});
+    mac_cut.resize(mac_cut.size() - 1);
+    struct {
+        const char *what;
+        bytes cmap;
+        bool all;
+        std::string line;   // a line the run prints
+        bytes head;         // the output cmap's version, count and records
+    } cases[] = {
+        {"(1,0) made a (3,1) format 4", cmap_tbl({{1, 0, mac0}, {3, 0, sub_a}}), false,
+         "cmap converted from Macintosh script 0 (Roman)", hex("00 00 00 01 00 03 00 01 00 00 00 0C")},
+        {"(3,10) beside (3,1) with --all-tables", cmap_tbl({{0, 3, sub_a}, {3, 10, g12}}), true,
+         "cmap", hex("00 00 00 02 00 03 00 01 00 00 00 14 00 03 00 0A 00 00 00 00")},
+        {"a Macintosh map and a (0,4) one with --all-tables", cmap_tbl({{1, 0, mac0}, {0, 4, g12}}),
+         true, "cmap converted from Macintosh script 0 (Roman)",
+         hex("00 00 00 02 00 03 00 01 00 00 00 14 00 03 00 0A 00 00 00 00")},
+        {"no (3,10) without --all-tables", cmap_tbl({{0, 3, sub_a}, {3, 10, g12}}), false, "cmap",
+         hex("00 00 00 01 00 03 00 01 00 00 00 0C")},
+        {"a broken format 12 subtable is left out with a line",
+         cmap_tbl({{0, 3, sub_a}, {3, 10, bad12}}), true,
+         "left out the format 12 cmap subtable: it runs past table[cmap]",
+         hex("00 00 00 01 00 03 00 01 00 00 00 0C")},
+        {"a Macintosh subtable past the table", mac_cut, false, "error : broken table[cmap]", {}},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        write_file(s / "in.mac", make_sfnt(font_tables(c.cmap)));
+        std::vector<std::string> args{"in.mac", "out"};
+        if (c.all)
+            args.insert(args.begin(), "--all-tables");
+        run_res r = run_gw(args, s.dir);
+        EXPECT_TRUE(r.has(c.line)) << c.what;
+        if (c.head.empty()) {
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(s.files(), std::vector<std::string>{"in.mac"}) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.last(), "complete") << c.what;
+        bytes f = read_file(s / "out.ttf");
+        check_ttf(f);
+        const bytes t = table_of(f, "cmap");
+        ASSERT_GE(t.size(), c.head.size()) << c.what;
+        bytes head(t.begin(), t.begin() + c.head.size());
+        if (c.head.size() > 12) {
+            // The (3,10) offset: behind the (3,1) subtable, whose length it gives.
+            EXPECT_EQ(at32(t, 16), 20 + at16(t, 22)) << c.what;
+            std::fill(head.end() - 4, head.end(), 0);
+            EXPECT_EQ(bytes(t.end() - g12.size(), t.end()), g12) << c.what;
+            EXPECT_EQ(t.size(), at32(t, 16) + g12.size()) << c.what;
+        }
+        EXPECT_EQ(head, c.head) << c.what;
+        if (c.line != "cmap") {
+            // The (3,1) subtable is one made in format 4.
+            EXPECT_EQ(at16(t, at32(t, 8)), 4) << c.what;
+        }
+    }
 }

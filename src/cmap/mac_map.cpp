@@ -1,0 +1,67 @@
+#include "cmap/mac_map.h"
+#include <algorithm>
+#include <bitset>
+#include <memory>
+#include "cmap/mac_uni.h"
+#include "cmap/sub_walk.h"
+#include "sfnt_in/cmap_rec.h"
+
+namespace {
+// The chosen subtable's offset and script; false when the list has none.
+bool pick_mac(rdr t, uint32_t &S, int &script)
+{
+    uint16_t n;
+    if (!rd_u16(t, 2, n))
+        return false;
+    for (uint32_t i = 0; i < n; i++) {
+        uint16_t pid, eid, fmt;
+        uint32_t off;
+        const uint64_t r = cmap_recs_len(0) + 8 * uint64_t(i);
+        if (!rd_u16(t, r, pid) || !rd_u16(t, r + 2, eid) || !rd_u32(t, r + 4, off))
+            return false;
+        if (pid != 1 || !rd_u16(t, off, fmt) || !mac_script_name(eid))
+            continue;
+        if (fmt == 0 || fmt == 2 || fmt == 4 || fmt == 6) {
+            S = off;
+            script = eid;
+            return true;
+        }
+    }
+    return false;
+}
+}
+
+mac_map_res make_mac_map(rdr cmap, mac_map &m)
+{
+    m = mac_map{};
+    uint32_t S;
+    if (!pick_mac(cmap, S, m.script))
+        return mm_none;
+    // The subtable alone, as its length field gives it.
+    uint16_t L;
+    rdr sub;
+    if (!rd_u16(cmap, uint64_t(S) + 2, L) || !rd_sub(cmap, S, L, sub))
+        return mm_broken;
+    auto glyph = std::make_unique<uint16_t[]>(65536);
+    if (walk_sub(sub, 0, [&](uint32_t c, uint16_t g) { glyph[c & 0xFFFF] = g; }) != wk_ok)
+        return mm_broken;
+
+    std::vector<uint32_t> codes;
+    for (uint32_t c = 0; c < 65536; c++)
+        if (glyph[c])
+            codes.push_back(c);
+    std::vector<int32_t> uni;
+    if (!mac_codes_uni(m.script, codes, uni))
+        return mm_none;
+    std::bitset<65536> taken;
+    for (size_t i = 0; i < codes.size(); i++) {
+        const int32_t u = uni[i];
+        if (u < 0 || u >= 0xFFFF || taken[size_t(u)])
+            continue;
+        taken[size_t(u)] = true;
+        m.pairs.push_back(uni_pair{static_cast<uint16_t>(u), glyph[codes[i]]});
+    }
+    std::sort(m.pairs.begin(), m.pairs.end(),
+              [](const uni_pair &a, const uni_pair &b) { return a.uni < b.uni; });
+    return mm_ok;
+}
