@@ -1,0 +1,264 @@
+#include "classic/ttf.h"
+#include <algorithm>
+#include "bmf_out/bmp2bmf.h"
+#include "classic/macuni.h"
+#include "classic/names.h"
+#include "classic/nfnt.h"
+#include "classic/ttf_tables.h"
+#include "sfnt_in/tbl.h"
+#include "ttf_out/cmap_make.h"
+#include "ttf_out/mem_sfnt.h"
+#include "ttf_out/sbit.h"
+
+namespace {
+constexpr uint16_t st_words = 0x7F;   // the QuickDraw styles the names spell
+constexpr int ppem_max = 255;         // a strike's ppem is one byte
+constexpr int upem_near = 2048;
+constexpr uint32_t symbol_base = 0xF000;
+
+struct font_in {
+    classic_strike s;
+    std::vector<unsigned char> bytes;
+    nfnt f;
+    std::vector<nfnt_glyph> glyphs;
+    std::vector<uni_glyph> order;
+};
+
+bool load(const inp_file &in, const classic_strike &s, const code_map &map, font_in &fi,
+          logbuf &warn)
+{
+    fi.s = s;
+    fi.bytes.resize(s.len);
+    if (!inp_read(in, s.off, fi.bytes.size(), fi.bytes.data())) {
+        lprintf(warn, "broken bitmap data: font %d outside the file\n", s.id);
+        return false;
+    }
+    if (!nfnt_read(rdr{fi.bytes.data(), fi.bytes.size()}, s.id, fi.f, warn))
+        return false;
+    fi.glyphs = nfnt_glyphs(fi.f, warn);
+    fi.order = uni_order(fi.glyphs, map, s.id, warn);
+    return true;
+}
+
+int scale(int v, int upem, int ppem)
+{
+    const long n = long(v) * upem;
+    return int(n >= 0 ? (n + ppem / 2) / ppem : -((-n + ppem / 2) / ppem));
+}
+
+bool fits_i8(int v)
+{
+    return v >= -128 && v <= 127;
+}
+
+// One glyph's image cut to its ink, appended to the strike's bits.
+bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<unsigned char> &img,
+             sbit_size &z, logbuf &log)
+{
+    const nfnt &f = fi.f;
+    const int h = f.h.frect_h;
+    img.resize(std::max<uint32_t>(1, img_bytes(g.w, uint32_t(h))));   // never a null buffer
+    nfnt_image(f, g, img.data());
+    auto px = [&](int x, int y) {
+        const uint32_t n = uint32_t(y) * g.w + uint32_t(x);
+        return img[n >> 3] >> (7 - (n & 7)) & 1;
+    };
+    int x0 = g.w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < g.w; x++)
+            if (px(x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    sbit_img m;
+    m.gid = gid;
+    m.adv = adv_px(g.adv);
+    m.at = static_cast<uint32_t>(z.bits.size());
+    if (x1 >= 0) {
+        const int bx = g.bx + x0, by = f.h.ascent - y0;
+        if (!fits_i8(bx) || !fits_i8(by)) {
+            lprintf(log,
+                    "font %d, character 0x%02X: ink at %d, %d from the origin, beyond a strike's "
+                    "metrics: left out of the .ttf\n",
+                    f.id, g.code, bx, by);
+            return false;
+        }
+        m.w = static_cast<uint8_t>(x1 - x0 + 1);
+        m.h = static_cast<uint8_t>(y1 - y0 + 1);
+        m.bx = static_cast<int8_t>(bx);
+        m.by = static_cast<int8_t>(by);
+        const uint32_t rb = sbit_row_bytes(m.w);
+        z.bits.resize(z.bits.size() + size_t(rb) * m.h, 0);
+        for (int y = 0; y < m.h; y++)
+            for (int x = 0; x < m.w; x++)
+                if (px(x0 + x, y0 + y))
+                    z.bits[m.at + uint32_t(y) * rb + uint32_t(x >> 3)] |=
+                        static_cast<unsigned char>(0x80 >> (x & 7));
+    }
+    z.imgs.push_back(m);
+    return true;
+}
+
+// The family name as UTF-16, through the family's codes (a code without a
+// character becomes '?').
+std::u16string fam_utf16(const std::string &mac, const code_map &map)
+{
+    std::u16string s;
+    for (unsigned char c : mac) {
+        const int32_t u = map.uni[c];
+        s += u < 0 || u > 0xFFFF ? u'?' : static_cast<char16_t>(u);
+    }
+    return s;
+}
+
+// One style's file from its fonts, smallest size first. False when none
+// of them gave a glyph.
+bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classic_face &cf,
+                 const code_map &map, const std::string &path, logbuf &log)
+{
+    // Glyph 0 is an empty .notdef; then one glyph per character any size
+    // has, in character order.
+    std::vector<uint32_t> unis;
+    for (const font_in &fi : fonts)
+        for (const uni_glyph &u : fi.order)
+            if (u.uni <= 0xFFFF && (!map.as_is || symbol_base + u.uni <= 0xFFFF))
+                unis.push_back(u.uni);
+    std::sort(unis.begin(), unis.end());
+    unis.erase(std::unique(unis.begin(), unis.end()), unis.end());
+    if (unis.empty())
+        return false;
+    auto gid_of = [&](uint32_t u) {
+        return static_cast<uint16_t>(std::lower_bound(unis.begin(), unis.end(), u) - unis.begin() + 1);
+    };
+
+    std::vector<sbit_size> sizes(fonts.size());
+    std::vector<unsigned char> img;
+    for (size_t i = 0; i < fonts.size(); i++) {
+        const font_in &fi = fonts[i];
+        sbit_size &z = sizes[i];
+        z.ppem = static_cast<uint8_t>(fi.s.size);
+        z.asc = static_cast<int8_t>(fi.f.h.ascent);
+        z.desc = static_cast<int8_t>(-std::clamp<int>(fi.f.h.descent, -127, 128));
+        for (const uni_glyph &u : fi.order)
+            if (std::binary_search(unis.begin(), unis.end(), u.uni))
+                put_img(fi, fi.glyphs[size_t(u.g)], gid_of(u.uni), img, z, log);
+    }
+
+    // Metrics in font units from the largest size; a glyph it lacks takes
+    // its advance from the largest size that has it.
+    const font_in &big = fonts.back();
+    const int ppem = big.s.size;
+    cls_face t;
+    t.upem = static_cast<uint16_t>(ppem * (upem_near / ppem));
+    t.px = t.upem / ppem;
+    t.style = style;
+    t.low_ppem = static_cast<uint8_t>(fonts.front().s.size);
+    t.asc = scale(big.f.h.ascent, t.upem, ppem);
+    t.desc = -scale(big.f.h.descent, t.upem, ppem);
+    t.gap = scale(std::max<int>(0, big.f.h.leading), t.upem, ppem);
+    t.adv.assign(unis.size() + 1, 0);
+    t.lsb.assign(unis.size() + 1, 0);
+    std::vector<uint8_t> done(unis.size() + 1, 0);
+    for (size_t i = sizes.size(); i-- > 0;) {
+        const int p = sizes[i].ppem;
+        for (const sbit_img &m : sizes[i].imgs) {
+            if (done[m.gid])
+                continue;
+            done[m.gid] = 1;
+            t.adv[m.gid] = static_cast<uint16_t>(scale(m.adv, t.upem, p));
+            t.lsb[m.gid] = static_cast<int16_t>(scale(m.bx, t.upem, p));
+        }
+    }
+    bool any = false;
+    for (const sbit_img &m : sizes.back().imgs) {
+        if (m.w == 0)
+            continue;
+        const int x0 = scale(m.bx, t.upem, ppem), x1 = scale(m.bx + m.w, t.upem, ppem);
+        const int y1 = scale(m.by, t.upem, ppem), y0 = scale(m.by - m.h, t.upem, ppem);
+        t.xmin = any ? std::min(t.xmin, x0) : x0;
+        t.xmax = any ? std::max(t.xmax, x1) : x1;
+        t.ymin = any ? std::min(t.ymin, y0) : y0;
+        t.ymax = any ? std::max(t.ymax, y1) : y1;
+        any = true;
+    }
+
+    std::vector<code_gid> cm;
+    for (size_t i = 0; i < unis.size(); i++)
+        cm.push_back({static_cast<uint16_t>(unis[i] + (map.as_is ? symbol_base : 0)),
+                      static_cast<uint16_t>(i + 1)});
+    t.symbol = map.as_is;
+    t.first_code = cm.front().code;
+    t.last_code = cm.back().code;
+
+    const std::string fam = fam_name(cf.res_name);
+    std::vector<mem_tbl> tbls;
+    tbls.push_back({tag4("EBDT"), {}});
+    tbls.push_back({tag4("EBLC"), {}});
+    build_sbits(sizes, tbls[0].data, tbls[1].data);
+    tbls.push_back({tag4("OS/2"), cls_os2(t)});
+    tbls.push_back({tag4("cmap"), make_cmap4(map.as_is ? 0 : 1, cm)});
+    tbls.push_back({tag4("head"), cls_head(t)});
+    tbls.push_back({tag4("hhea"), cls_hhea(t)});
+    tbls.push_back({tag4("hmtx"), cls_hmtx(t)});
+    tbls.push_back({tag4("maxp"), cls_maxp(t)});
+    tbls.push_back({tag4("name"), cls_name(t, fam, static_cast<uint16_t>(fam_script(cf.fd.fam_id)),
+                                           fam_utf16(fam, map))});
+    tbls.push_back({tag4("post"), cls_post(t)});
+    write_mem_ttf(path, build_sfnt(std::move(tbls)));
+    return true;
+}
+}
+
+std::string style_ttf_path(const std::string &ofn, uint16_t style)
+{
+    std::string p = ofn;
+    if (style & st_words) {
+        p += '_';
+        for (char c : style_name(style & st_words))
+            if (c != ' ')
+                p += c;
+    }
+    return p + ".ttf";
+}
+
+int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                logbuf &log, logbuf &warn)
+{
+    lprintf(log, "create ttf\n");
+    const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), warn);
+    // The styles a file each, plain first, then as they first appear.
+    std::vector<uint16_t> styles;
+    for (const classic_strike &s : cf.strikes)
+        if (std::find(styles.begin(), styles.end(), s.style & st_words) == styles.end())
+            styles.push_back(s.style & st_words);
+    std::stable_partition(styles.begin(), styles.end(), [](uint16_t s) { return s == 0; });
+    int written = 0;
+    for (uint16_t st : styles) {
+        std::vector<font_in> fonts;
+        for (const classic_strike &s : cf.strikes) {
+            if ((s.style & st_words) != st)
+                continue;
+            if (s.size == 0 || s.size > ppem_max) {
+                lprintf(log, "font %d: %u points, not a strike's size: left out of the .ttf\n",
+                        s.id, s.size);
+                continue;
+            }
+            if (std::any_of(fonts.begin(), fonts.end(),
+                            [&](const font_in &f) { return f.s.size == s.size; })) {
+                lprintf(log, "font %d: a second %u-point font of one style: left out of the .ttf\n",
+                        s.id, s.size);
+                continue;
+            }
+            font_in fi;
+            if (load(in, s, map, fi, warn))
+                fonts.push_back(std::move(fi));
+        }
+        std::sort(fonts.begin(), fonts.end(),
+                  [](const font_in &a, const font_in &b) { return a.s.size < b.s.size; });
+        if (!fonts.empty() && write_style(fonts, st, cf, map, style_ttf_path(ofn, st), log))
+            written++;
+    }
+    return written;
+}
