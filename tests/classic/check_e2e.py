@@ -444,6 +444,7 @@ def check_list(lines, suit, n_sfnt, label):
 
 def mode_suitcases(a, work):
     READERS.append(True)
+    mode_symbol(a, work)
     suits = mkclassic.make_all(os.path.join(work, "suits"))
     if not any("Terminus" in os.path.basename(p) for p in suits):
         fail("no Terminus suitcase made: %s" % suits)
@@ -470,6 +471,32 @@ def mode_suitcases(a, work):
         ended_well(r, label + " without -be")
         expect(sorted(os.listdir(out)) == ttf_read.ttf_files("out", suit.families[0]["ents"]),
                "%s without -be: wrote %s" % (label, os.listdir(out)))
+
+
+def mode_symbol(a, work):
+    """A family named Symbol has no charset: its .ttf maps each code at
+    0xF000 + code in a (3,0) subtable, as Windows symbol fonts do."""
+    rng = mkclassic.random.Random(9)
+    chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
+    res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
+           ("FOND", 23, "Symbol", mkclassic.fond(23, [(10, 0, 2300)]))]
+    d = fresh_dir(os.path.join(work, "symbol"))
+    path = os.path.join(d, "symbol.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork(res))
+    suit = Suitcase(path, work)
+    fam = suit.families[0]
+    out = fresh_dir(os.path.join(work, "out"))
+    r = run([a.gw, path, os.path.join(out, "out")])
+    ended_well(r, "Symbol")
+    expect(os.listdir(out) == ["out.ttf"], "Symbol: wrote %s" % os.listdir(out))
+    fam["codec"] = "mac_roman"   # stands for no charset: undone below
+    want = want_glyphs(suit, fam, 10, 0, res[0][3], "Symbol") or {}
+    inv = {uni(c, "mac_roman"): c for c in range(256)}
+    want = {0xF000 + inv[u]: g for u, g in want.items()}
+    ttf_read.check_file(os.path.join(out, "out.ttf"), {10: want}, "Symbol", 0, True, "Symbol",
+                        fail)
+    print("ok Symbol: %d glyphs at 0xF000 + code" % len(want))
 
 
 def sheets(a, files, work):
