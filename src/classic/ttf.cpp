@@ -1,6 +1,6 @@
 #include "classic/ttf.h"
 #include <algorithm>
-#include "bmf_out/bmp2bmf.h"
+#include <bit>
 #include "classic/macuni.h"
 #include "classic/names.h"
 #include "classic/nfnt.h"
@@ -51,32 +51,75 @@ bool fits_i8(int v)
     return v >= -128 && v <= 127;
 }
 
-// One glyph's image cut to its ink, appended to the strike's bits.
+// Bits [x, x + w) of a row, left-aligned into out ((w + 7) / 8 bytes, the
+// bits past w zero); byte(i) gives byte i of the row, 0 past its end.
+template <class Byte>
+void take_bits(Byte byte, uint32_t x, uint32_t w, unsigned char *out)
+{
+    const uint32_t sh = x & 7, at = x >> 3, n = (w + 7) / 8;
+    uint8_t cur = byte(at);
+    for (uint32_t i = 0; i < n; i++) {
+        const uint8_t next = byte(at + i + 1);
+        out[i] = static_cast<unsigned char>(sh ? (cur << sh | next >> (8 - sh)) : cur);
+        cur = next;
+    }
+    if (w & 7)
+        out[n - 1] = static_cast<unsigned char>(out[n - 1] & (0xFF << (8 - (w & 7))));
+}
+
+int first_bit(const unsigned char *p, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; i++)
+        if (p[i])
+            return int(8 * i) + std::countl_zero(p[i]);
+    return -1;
+}
+
+int last_bit(const unsigned char *p, uint32_t n)
+{
+    for (uint32_t i = n; i-- > 0;)
+        if (p[i])
+            return int(8 * i) + 7 - std::countr_zero(p[i]);
+    return -1;
+}
+
+// One glyph's image cut to its ink, appended to the strike's bits. The
+// rows are taken a byte at a time from the strike.
 bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<unsigned char> &img,
              sbit_size &z, logbuf &log)
 {
     const nfnt &f = fi.f;
-    const int h = f.h.frect_h;
-    img.resize(std::max<uint32_t>(1, img_bytes(g.w, uint32_t(h))));   // never a null buffer
-    nfnt_image(f, g, img.data());
-    auto px = [&](int x, int y) {
-        const uint32_t n = uint32_t(y) * g.w + uint32_t(x);
-        return img[n >> 3] >> (7 - (n & 7)) & 1;
-    };
-    int x0 = g.w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < g.w; x++)
-            if (px(x, y)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
+    const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
+    const uint32_t rb = sbit_row_bytes(g.w);
+    img.assign(size_t(rb) * (h + 1) + 1, 0);   // the rows, then their union; never empty
+    unsigned char *all = &img[size_t(rb) * h];
+    int y0 = -1, y1 = -1;
+    for (uint32_t y = 0; y < h; y++) {
+        unsigned char *row = &img[size_t(rb) * y];
+        const uint64_t base = uint64_t(y) * f.row_bytes;
+        take_bits(
+            [&](uint32_t i) {
+                uint8_t b = 0;
+                rd_u8(f.strike, base + i, b);
+                return i < f.row_bytes ? b : uint8_t(0);
+            },
+            g.x, g.w, row);
+        bool ink = false;
+        for (uint32_t i = 0; i < rb; i++) {
+            all[i] = static_cast<unsigned char>(all[i] | row[i]);
+            ink = ink || row[i];
+        }
+        if (ink) {
+            y0 = y0 < 0 ? int(y) : y0;
+            y1 = int(y);
+        }
+    }
     sbit_img m;
     m.gid = gid;
     m.adv = adv_px(g.adv);
     m.at = static_cast<uint32_t>(z.bits.size());
-    if (x1 >= 0) {
+    if (y0 >= 0) {
+        const int x0 = first_bit(all, rb), x1 = last_bit(all, rb);
         const int bx = g.bx + x0, by = f.h.ascent - y0;
         if (!fits_i8(bx) || !fits_i8(by)) {
             lprintf(log,
@@ -89,13 +132,13 @@ bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<u
         m.h = static_cast<uint8_t>(y1 - y0 + 1);
         m.bx = static_cast<int8_t>(bx);
         m.by = static_cast<int8_t>(by);
-        const uint32_t rb = sbit_row_bytes(m.w);
-        z.bits.resize(z.bits.size() + size_t(rb) * m.h, 0);
-        for (int y = 0; y < m.h; y++)
-            for (int x = 0; x < m.w; x++)
-                if (px(x0 + x, y0 + y))
-                    z.bits[m.at + uint32_t(y) * rb + uint32_t(x >> 3)] |=
-                        static_cast<unsigned char>(0x80 >> (x & 7));
+        const uint32_t orb = sbit_row_bytes(m.w);
+        z.bits.resize(z.bits.size() + size_t(orb) * m.h);
+        for (int y = 0; y < m.h; y++) {
+            const unsigned char *row = &img[size_t(rb) * uint32_t(y0 + y)];
+            take_bits([&](uint32_t i) { return i < rb ? row[i] : uint8_t(0); }, uint32_t(x0),
+                      m.w, &z.bits[m.at + size_t(orb) * uint32_t(y)]);
+        }
     }
     z.imgs.push_back(m);
     return true;
