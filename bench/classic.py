@@ -76,20 +76,26 @@ def main():
             with open(p, "wb") as fh:
                 fh.write(mkclassic.res_fork(res))
             suits.append(p)
-        out = os.path.join(work, "out")
-        os.makedirs(out)
+        # fondu will not overwrite a file (it asks, and takes no for an
+        # answer): each round writes into empty directories.
+        def fresh(name):
+            d = os.path.join(work, name)
+            shutil.rmtree(d, ignore_errors=True)
+            os.makedirs(d)
+            return d
         fondu = [["fondu", p] for p in suits]
-        ours = [[gw, "--face=" + n, p, os.path.join(out, "%d_%s" % (i, n))]
-                for i, p in enumerate(suits) for n in faces(gw, p)]
+        ours = [(i, p, n) for i, p in enumerate(suits) for n in faces(gw, p)]
         ratios, tf, tg = [], [], []
         for _ in range(a.runs):
-            f = timed(fondu, out)
-            g = timed(ours, out)
+            fdir, gdir = fresh("fondu"), fresh("gw")
+            f = timed(fondu, fdir)
+            g = timed([[gw, "--face=" + n, p, os.path.join(gdir, "%d_%s" % (i, n))]
+                       for i, p, n in ours], gdir)
             tf.append(f)
             tg.append(g)
             ratios.append(g / f)
-        ttfs = [n for n in os.listdir(out) if n.endswith(".ttf")]
-        bdfs = [n for n in os.listdir(out) if n.endswith(".bdf")]
+        ttfs = [n for n in os.listdir(gdir) if n.endswith(".ttf")]
+        bdfs = [n for n in os.listdir(fdir) if n.endswith(".bdf")]
         res = {"suitcases": len(suits), "glyphwain_runs": len(ours), "ttf_files": len(ttfs),
                "bdf_files": len(bdfs), "fondu_s": statistics.median(tf),
                "glyphwain_s": statistics.median(tg), "ratio": statistics.median(ratios),

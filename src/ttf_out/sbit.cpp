@@ -4,7 +4,7 @@
 
 namespace {
 constexpr uint32_t sbit_version = 0x00020000;
-constexpr int eblc_hdr = 8, bsize_len = 48, line_len = 12, arr_ent = 8, sub_hdr = 8;
+constexpr int eblc_hdr = 8, bsize_len = 48, line_len = 12, arr_ent = 8;
 constexpr int small_metrics = 5;
 constexpr uint8_t flag_hori = 1;
 
