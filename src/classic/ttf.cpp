@@ -1,6 +1,8 @@
 #include "classic/ttf.h"
 #include <algorithm>
 #include <bit>
+#include <sys/stat.h>
+#include "base/quit.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
 #include "classic/nfnt.h"
@@ -252,6 +254,14 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     write_mem_ttf(path, build_sfnt(std::move(tbls)));
     return true;
 }
+
+// Whether path names the input file itself, which a run must not replace.
+bool is_input(const inp_file &in, const std::string &path)
+{
+    struct stat a, b;
+    return fstat(in.fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
 }
 
 std::string style_ttf_path(const std::string &ofn, uint16_t style)
@@ -277,6 +287,10 @@ int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &o
         if (std::find(styles.begin(), styles.end(), s.style & st_words) == styles.end())
             styles.push_back(s.style & st_words);
     std::stable_partition(styles.begin(), styles.end(), [](uint16_t s) { return s == 0; });
+    // Checked for all before any is written.
+    for (uint16_t st : styles)
+        if (is_input(in, style_ttf_path(ofn, st)))
+            quit("out-file(ttf) " + style_ttf_path(ofn, st) + " is the inp-file");
     int written = 0;
     for (uint16_t st : styles) {
         std::vector<font_in> fonts;

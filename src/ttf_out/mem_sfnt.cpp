@@ -55,7 +55,7 @@ void write_mem_ttf(const std::string &path, const std::vector<unsigned char> &fo
 {
     ofile out;
     if (!of_open(out, path))
-        quit(ttf_write_err);
+        quit("cannot open out-file(ttf)");
     if (!of_write(out, font.data(), font.size()) || !of_commit(out)) {
         of_drop(out);
         quit(ttf_write_err);

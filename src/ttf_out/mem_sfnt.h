@@ -16,6 +16,6 @@ struct mem_tbl {
 std::vector<unsigned char> build_sfnt(std::vector<mem_tbl> tbls);
 
 // Writes the file under a temporary name, renames it to path and types it
-// application/x-truetype; ends the run with "cannot write out-file(ttf)"
-// when that fails, leaving nothing behind.
+// application/x-truetype; ends the run with "cannot open out-file(ttf)" or
+// "cannot write out-file(ttf)" when that fails, leaving nothing behind.
 void write_mem_ttf(const std::string &path, const std::vector<unsigned char> &font);

@@ -825,6 +825,19 @@ def mode_broken(a, work):
             expect(bmf_files(out) == ["out_%d" % (8 if face == 1 else 10)],
                    "%s face %d: wrote %s" % (name, face, os.listdir(out)))
         print("ok %s" % name)
+    # A .ttf that would replace the input: refused before anything is written.
+    own = dict(mkclassic.own_suitcases())["gwtest.rsrc"]
+    for name in ("in.ttf", "in_Bold.ttf"):
+        sub = fresh_dir(os.path.join(d, "self"))
+        path = os.path.join(sub, name)
+        data = mkclassic.res_fork(own)
+        with open(path, "wb") as fh:
+            fh.write(data)
+        r = run([a.gw, path, os.path.join(sub, "in")])
+        ended_in_error(r, "output over " + name, r"out-file\(ttf\) .*/%s is the inp-file"
+                       % re.escape(name))
+        expect(read_file(path) == data and os.listdir(sub) == [name],
+               "output over %s: the input changed, or %s written" % (name, os.listdir(sub)))
     # The fuzz seeds of classic fonts end cleanly both ways.
     seeds = mkcorpus.seeds()
     for name in ("classic_only", "sfnt_and_classic"):
