@@ -178,28 +178,35 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
         return static_cast<uint16_t>(std::lower_bound(unis.begin(), unis.end(), u) - unis.begin() + 1);
     };
 
-    std::vector<sbit_size> sizes(fonts.size());
+    // A size left without a glyph is no strike.
+    std::vector<sbit_size> sizes;
+    std::vector<const font_in *> used;
     std::vector<unsigned char> img;
-    for (size_t i = 0; i < fonts.size(); i++) {
-        const font_in &fi = fonts[i];
-        sbit_size &z = sizes[i];
+    for (const font_in &fi : fonts) {
+        sbit_size z;
         z.ppem = static_cast<uint8_t>(fi.s.size);
         z.asc = static_cast<int8_t>(fi.f.h.ascent);
         z.desc = static_cast<int8_t>(-std::clamp<int>(fi.f.h.descent, -127, 128));
         for (const uni_glyph &u : fi.order)
             if (std::binary_search(unis.begin(), unis.end(), u.uni))
                 put_img(fi, fi.glyphs[size_t(u.g)], gid_of(u.uni), img, z, log);
+        if (!z.imgs.empty()) {
+            sizes.push_back(std::move(z));
+            used.push_back(&fi);
+        }
     }
+    if (sizes.empty())
+        return false;
 
     // Metrics in font units from the largest size; a glyph it lacks takes
     // its advance from the largest size that has it.
-    const font_in &big = fonts.back();
+    const font_in &big = *used.back();
     const int ppem = big.s.size;
     cls_face t;
     t.upem = static_cast<uint16_t>(ppem * (upem_near / ppem));
     t.px = t.upem / ppem;
     t.style = style;
-    t.low_ppem = static_cast<uint8_t>(fonts.front().s.size);
+    t.low_ppem = sizes.front().ppem;
     t.asc = scale(big.f.h.ascent, t.upem, ppem);
     t.desc = -scale(big.f.h.descent, t.upem, ppem);
     t.gap = scale(std::max<int>(0, big.f.h.leading), t.upem, ppem);

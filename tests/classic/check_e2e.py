@@ -496,6 +496,8 @@ def mode_symbol(a, work):
     want = {0xF000 + inv[u]: g for u, g in want.items()}
     ttf_read.check_file(os.path.join(out, "out.ttf"), {10: want}, "Symbol", 0, True, "Symbol",
                         fail)
+    ttf_read.fontforge_opens(os.path.join(out, "out.ttf"), [10], "Symbol", fail)
+    ttf_read.fc_scan(os.path.join(out, "out.ttf"), "Symbol", 0, [10], "Symbol", fail)
     print("ok Symbol: %d glyphs at 0xF000 + code" % len(want))
 
 
