@@ -1,7 +1,4 @@
 #include "classic/ttf.h"
-#include <algorithm>
-#include <bit>
-#include <sys/stat.h>
 #include "base/quit.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
@@ -11,10 +8,14 @@
 #include "ttf_out/cmap_make.h"
 #include "ttf_out/mem_sfnt.h"
 #include "ttf_out/sbit.h"
+#include <algorithm>
+#include <bit>
+#include <sys/stat.h>
 
-namespace {
-constexpr uint16_t st_words = 0x7F;   // the QuickDraw styles the names spell
-constexpr int ppem_max = 255;         // a strike's ppem is one byte
+namespace
+{
+constexpr uint16_t st_words = 0x7F; // the QuickDraw styles the names spell
+constexpr int ppem_max = 255;       // a strike's ppem is one byte
 constexpr int upem_near = 2048;
 constexpr uint32_t symbol_base = 0xF000;
 
@@ -55,8 +56,7 @@ bool fits_i8(int v)
 
 // Bits [x, x + w) of a row, left-aligned into out ((w + 7) / 8 bytes, the
 // bits past w zero); byte(i) gives byte i of the row, 0 past its end.
-template <class Byte>
-void take_bits(Byte byte, uint32_t x, uint32_t w, unsigned char *out)
+template <class Byte> void take_bits(Byte byte, uint32_t x, uint32_t w, unsigned char *out)
 {
     const uint32_t sh = x & 7, at = x >> 3, n = (w + 7) / 8;
     uint8_t cur = byte(at);
@@ -93,7 +93,7 @@ bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<u
     const nfnt &f = fi.f;
     const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
     const uint32_t rb = sbit_row_bytes(g.w);
-    img.assign(size_t(rb) * (h + 1) + 1, 0);   // the rows, then their union; never empty
+    img.assign(size_t(rb) * (h + 1) + 1, 0); // the rows, then their union; never empty
     unsigned char *all = &img[size_t(rb) * h];
     int y0 = -1, y1 = -1;
     for (uint32_t y = 0; y < h; y++) {
@@ -138,8 +138,8 @@ bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<u
         z.bits.resize(z.bits.size() + size_t(orb) * m.h);
         for (int y = 0; y < m.h; y++) {
             const unsigned char *row = &img[size_t(rb) * uint32_t(y0 + y)];
-            take_bits([&](uint32_t i) { return i < rb ? row[i] : uint8_t(0); }, uint32_t(x0),
-                      m.w, &z.bits[m.at + size_t(orb) * uint32_t(y)]);
+            take_bits([&](uint32_t i) { return i < rb ? row[i] : uint8_t(0); }, uint32_t(x0), m.w,
+                      &z.bits[m.at + size_t(orb) * uint32_t(y)]);
         }
     }
     z.imgs.push_back(m);
@@ -175,7 +175,8 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     if (unis.empty())
         return false;
     auto gid_of = [&](uint32_t u) {
-        return static_cast<uint16_t>(std::lower_bound(unis.begin(), unis.end(), u) - unis.begin() + 1);
+        const auto at = std::lower_bound(unis.begin(), unis.end(), u);
+        return static_cast<uint16_t>(at - unis.begin() + 1);
     };
 
     // A size left without a glyph is no strike.
@@ -269,7 +270,7 @@ bool is_input(const inp_file &in, const std::string &path)
     return fstat(in.fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
-}
+} // namespace
 
 std::string style_ttf_path(const std::string &ofn, uint16_t style)
 {
@@ -283,8 +284,8 @@ std::string style_ttf_path(const std::string &ofn, uint16_t style)
     return p + ".ttf";
 }
 
-int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                logbuf &log, logbuf &warn)
+int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &ofn, logbuf &log,
+                logbuf &warn)
 {
     lprintf(log, "create ttf\n");
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), warn);

@@ -1,13 +1,14 @@
 #include "classic/ttf_tables.h"
-#include <algorithm>
 #include "classic/names.h"
 #include "platform/byteord.h"
 #include "ttf_out/os2.h"
+#include <algorithm>
 
-namespace {
+namespace
+{
 constexpr int head_len = 54, hhea_len = 36, maxp05_len = 6, post_len = 32;
-constexpr uint16_t st_bold = 1, st_italic = 2, st_underline = 4, st_outline = 8,
-                   st_condensed = 32, st_extended = 64, st_words = 0x7F;
+constexpr uint16_t st_bold = 1, st_italic = 2, st_underline = 4, st_outline = 8, st_condensed = 32,
+                   st_extended = 64, st_words = 0x7F;
 
 void be16(std::vector<unsigned char> &t, size_t at, int v)
 {
@@ -40,15 +41,15 @@ std::string ps_name(const std::u16string &fam, uint16_t style)
     }
     return s.substr(0, 63);
 }
-}
+} // namespace
 
 std::vector<unsigned char> cls_head(const cls_face &f)
 {
     std::vector<unsigned char> t(head_len, 0);
     put_be32(&t[0], 0x00010000);
-    put_be32(&t[4], 0x00010000);   // fontRevision 1.0
+    put_be32(&t[4], 0x00010000); // fontRevision 1.0
     put_be32(&t[12], 0x5F0F3CF5);
-    be16(t, 16, 0x000B);   // baseline and left sidebearing at 0, integer scaling
+    be16(t, 16, 0x000B); // baseline and left sidebearing at 0, integer scaling
     be16(t, 18, f.upem);
     // created and modified stay 0: the same input gives the same bytes.
     be16(t, 36, f.xmin);
@@ -57,8 +58,8 @@ std::vector<unsigned char> cls_head(const cls_face &f)
     be16(t, 42, f.ymax);
     be16(t, 44, f.style & st_words);
     be16(t, 46, f.low_ppem);
-    be16(t, 48, 2);   // fontDirectionHint: left to right and neutrals
-    return t;         // indexToLocFormat and glyphDataFormat 0
+    be16(t, 48, 2); // fontDirectionHint: left to right and neutrals
+    return t;       // indexToLocFormat and glyphDataFormat 0
 }
 
 std::vector<unsigned char> cls_hhea(const cls_face &f)
@@ -73,8 +74,8 @@ std::vector<unsigned char> cls_hhea(const cls_face &f)
     for (int16_t l : f.lsb)
         min_lsb = std::min<int>(min_lsb, l);
     be16(t, 12, min_lsb);
-    be16(t, 16, std::max(f.xmax, max_adv(f)));   // xMaxExtent
-    be16(t, 18, 1);   // caretSlopeRise: upright
+    be16(t, 16, std::max(f.xmax, max_adv(f))); // xMaxExtent
+    be16(t, 18, 1);                            // caretSlopeRise: upright
     be16(t, 34, static_cast<int>(f.adv.size()));
     return t;
 }
@@ -120,7 +121,7 @@ std::vector<unsigned char> cls_os2(const cls_face &f)
     if (f.style & st_bold)
         sel |= 32;
     if (!(f.style & st_words))
-        sel |= 64;   // regular
+        sel |= 64; // regular
     be16(t, 62, sel);
     be16(t, 64, f.first_code);
     be16(t, 66, f.last_code);
@@ -130,7 +131,7 @@ std::vector<unsigned char> cls_os2(const cls_face &f)
     be16(t, 74, std::max(f.asc, f.ymax));
     be16(t, 76, std::max(-f.desc, -f.ymin));
     if (f.symbol) {
-        put_be32(&t[78], 0x80000000);   // the symbol character set alone
+        put_be32(&t[78], 0x80000000); // the symbol character set alone
         put_be32(&t[82], 0);
     }
     return t;
@@ -154,8 +155,8 @@ std::vector<unsigned char> cls_post(const cls_face &f)
     return t;
 }
 
-std::vector<unsigned char> cls_name(const cls_face &f, const std::string &fam_mac,
-                                    uint16_t mac_enc, const std::u16string &fam_uni)
+std::vector<unsigned char> cls_name(const cls_face &f, const std::string &fam_mac, uint16_t mac_enc,
+                                    const std::u16string &fam_uni)
 {
     const std::string style = style_name(f.style & st_words);
     const bool plain = !(f.style & st_words);

@@ -196,7 +196,8 @@ int run_seq(run_ctx &c, int argc, char **argv)
         logbuf said;
         if (c.opt.be)
             export_classic(c.faces.in, cf, c.opt.ofn, c.log);
-        if (classic_ttf(c.faces.in, cf, c.opt.ofn, c.log, c.opt.be ? said : c.log) == 0 && !c.opt.be)
+        const int ttfs = classic_ttf(c.faces.in, cf, c.opt.ofn, c.log, c.opt.be ? said : c.log);
+        if (ttfs == 0 && !c.opt.be)
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         quit("");
     }

@@ -2,12 +2,13 @@
 #include "platform/byteord.h"
 #include "ttf_out/dir.h"
 
-namespace {
+namespace
+{
 struct seg {
     uint16_t first, last;
     uint16_t delta;
 };
-}
+} // namespace
 
 std::vector<unsigned char> make_cmap4(uint16_t enc, const std::vector<code_gid> &m)
 {

@@ -1,5 +1,4 @@
 #include "ttf_out/mem_sfnt.h"
-#include <algorithm>
 #include "base/quit.h"
 #include "platform/byteord.h"
 #include "platform/ftype.h"
@@ -7,11 +6,13 @@
 #include "sfnt_in/tbl.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
+#include <algorithm>
 
-namespace {
+namespace
+{
 constexpr uint32_t font_sum_magic = 0xB1B0AFBA;
 constexpr int head_adj = 8;
-}
+} // namespace
 
 std::vector<unsigned char> build_sfnt(std::vector<mem_tbl> tbls)
 {

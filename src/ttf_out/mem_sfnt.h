@@ -1,10 +1,10 @@
 // A TrueType file made whole in memory (small bitmap-only faces), and the
 // one place it goes out to its file.
 #pragma once
+#include "base/log.h"
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "base/log.h"
 
 struct mem_tbl {
     uint32_t tag;

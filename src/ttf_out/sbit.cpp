@@ -1,8 +1,9 @@
 #include "ttf_out/sbit.h"
-#include <algorithm>
 #include "platform/byteord.h"
+#include <algorithm>
 
-namespace {
+namespace
+{
 constexpr uint32_t sbit_version = 0x00020000;
 constexpr int eblc_hdr = 8, bsize_len = 48, line_len = 12, arr_ent = 8;
 constexpr int small_metrics = 5;
@@ -54,7 +55,7 @@ void line_metrics(const sbit_size &s, unsigned char *p)
     p[9] = static_cast<unsigned char>(clamp8(min_abl));
     p[10] = p[11] = 0;
 }
-}
+} // namespace
 
 void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char> &ebdt,
                  std::vector<unsigned char> &eblc)
@@ -67,7 +68,7 @@ void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char>
     for (size_t i = 0; i < sizes.size(); i++) {
         const sbit_size &s = sizes[i];
         // Runs of consecutive glyph ids, one index subtable each.
-        std::vector<std::pair<size_t, size_t>> runs;   // [first, end) into imgs
+        std::vector<std::pair<size_t, size_t>> runs; // [first, end) into imgs
         for (size_t a = 0; a < s.imgs.size();) {
             size_t b = a + 1;
             while (b < s.imgs.size() && s.imgs[b].gid == s.imgs[b - 1].gid + 1)
@@ -90,9 +91,9 @@ void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char>
             for (size_t g = a; g < b; g++) {
                 const sbit_img &m = s.imgs[g];
                 put_u32(eblc, static_cast<uint32_t>(ebdt.size()) - data_at);
-                const unsigned char met[small_metrics] = {
-                    m.h, m.w, static_cast<unsigned char>(m.bx), static_cast<unsigned char>(m.by),
-                    m.adv};
+                const unsigned char met[small_metrics] = {m.h, m.w,
+                                                          static_cast<unsigned char>(m.bx),
+                                                          static_cast<unsigned char>(m.by), m.adv};
                 ebdt.insert(ebdt.end(), met, met + small_metrics);
                 const size_t n = size_t(m.h) * sbit_row_bytes(m.w);
                 ebdt.insert(ebdt.end(), s.bits.begin() + m.at, s.bits.begin() + m.at + n);

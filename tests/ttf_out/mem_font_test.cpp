@@ -1,15 +1,16 @@
 // The pieces of fonts made whole in memory: the format 4 map from a code
 // list, the file with its directory and checksums, and the strikes.
-#include <gtest/gtest.h>
-#include <map>
 #include "platform/byteord.h"
 #include "sfnt_in/tbl.h"
 #include "ttf_out/cmap_make.h"
 #include "ttf_out/emit.h"
 #include "ttf_out/mem_sfnt.h"
 #include "ttf_out/sbit.h"
+#include <gtest/gtest.h>
+#include <map>
 
-namespace {
+namespace
+{
 // A code's glyph by the format 4 rules, read here on their own terms.
 uint16_t lookup4(const std::vector<unsigned char> &t, uint16_t code)
 {
@@ -25,16 +26,16 @@ uint16_t lookup4(const std::vector<unsigned char> &t, uint16_t code)
         }
     return 0;
 }
-}
+} // namespace
 
 TEST(make_cmap4, maps_every_listed_code_and_nothing_else)
 {
     const std::vector<std::vector<code_gid>> cases = {
         {{0x41, 1}},
-        {{0x20, 1}, {0x21, 2}, {0x22, 3}, {0x30, 4}},   // one run, then a gap
-        {{0x41, 2}, {0x42, 1}},                         // consecutive codes, glyphs not
-        {{0x00, 1}, {0xF8FF, 2}, {0xFFFE, 3}, {0xFFFF, 4}},   // 0xFFFF ends the table
-        {{0xF020, 1}, {0xF021, 2}},                     // a symbol map's codes
+        {{0x20, 1}, {0x21, 2}, {0x22, 3}, {0x30, 4}},       // one run, then a gap
+        {{0x41, 2}, {0x42, 1}},                             // consecutive codes, glyphs not
+        {{0x00, 1}, {0xF8FF, 2}, {0xFFFE, 3}, {0xFFFF, 4}}, // 0xFFFF ends the table
+        {{0xF020, 1}, {0xF021, 2}},                         // a symbol map's codes
     };
     for (const auto &m : cases) {
         const std::vector<unsigned char> t = make_cmap4(m.size() == 2 ? 0 : 1, m);
@@ -80,7 +81,7 @@ TEST(build_sfnt, sorts_pads_and_sums_the_file)
         EXPECT_EQ(len, want_len[i]);
         std::vector<unsigned char> t(f.begin() + off, f.begin() + off + pad4(len));
         if (want_tags[i] == tag4("head"))
-            std::fill(t.begin() + 8, t.begin() + 12, 0);   // summed without the adjustment
+            std::fill(t.begin() + 8, t.begin() + 12, 0); // summed without the adjustment
         EXPECT_EQ(get_be32(e + 4), sumB32(t.data(), t.size())) << i;
     }
 }
@@ -101,19 +102,19 @@ TEST(build_sbits, indexes_each_run_of_glyphs_and_places_its_images)
     build_sbits({a, b}, ebdt, eblc);
     ASSERT_EQ(get_be32(&eblc[4]), 2u);
     const unsigned char *z = &eblc[8];
-    EXPECT_EQ(get_be32(z + 8), 2u);   // index subtables
+    EXPECT_EQ(get_be32(z + 8), 2u); // index subtables
     EXPECT_EQ(get_be16(z + 40), 1);
     EXPECT_EQ(get_be16(z + 42), 5);
     EXPECT_EQ(z[44], 12);
     EXPECT_EQ(z[45], 12);
     EXPECT_EQ(static_cast<int8_t>(z[16]), 9);
     EXPECT_EQ(static_cast<int8_t>(z[17]), -3);
-    EXPECT_EQ(static_cast<int8_t>(z[24]), 7);    // maxBeforeBL
-    EXPECT_EQ(static_cast<int8_t>(z[25]), 1);    // minAfterBL: 2 - 1
+    EXPECT_EQ(static_cast<int8_t>(z[24]), 7); // maxBeforeBL
+    EXPECT_EQ(static_cast<int8_t>(z[25]), 1); // minAfterBL: 2 - 1
     const uint32_t arr = get_be32(z);
     struct want_img {
         uint16_t gid;
-        std::vector<unsigned char> rec;   // small metrics, then the rows
+        std::vector<unsigned char> rec; // small metrics, then the rows
     };
     const want_img want[] = {
         {1, {2, 3, 0, 7, 4, 0xA0, 0x40}},
@@ -131,8 +132,7 @@ TEST(build_sbits, indexes_each_run_of_glyphs_and_places_its_images)
         for (uint16_t g = first; g <= last; g++) {
             const uint32_t o0 = get_be32(sub + 8 + 4 * (g - first)),
                            o1 = get_be32(sub + 12 + 4 * (g - first));
-            got[g] = std::vector<unsigned char>(ebdt.begin() + data + o0,
-                                                ebdt.begin() + data + o1);
+            got[g] = std::vector<unsigned char>(ebdt.begin() + data + o0, ebdt.begin() + data + o1);
         }
     }
     ASSERT_EQ(got.size(), 3u);
