@@ -17,6 +17,7 @@ checked on the way, and bmfview must accept every file.
     of the Terminus files there, to look at.
 """
 import argparse
+import errno
 import os
 import re
 import shutil
@@ -413,6 +414,12 @@ def check_ttfs(suit, fam, out, label):
             if est & 0x7F == st and s in sizes and s not in want:
                 want[s] = want_glyphs(suit, fam, s, est, data, lab) or {}
         ttf_read.check_file(path, want, fam["name"], st, False, lab, fail)
+        try:
+            mime = os.getxattr(path, "user.mime_type")
+        except OSError as e:
+            # Only a file system without extended attributes excuses none.
+            mime = None if e.errno in (errno.ENOTSUP, errno.EOPNOTSUPP) else repr(e)
+        expect(mime in (None, b"application/x-truetype"), "%s: MIME type %r" % (lab, mime))
         if READERS:
             ttf_read.fontforge_opens(path, sizes, lab, fail)
             ttf_read.fc_scan(path, fam["name"], st, sizes, lab, fail)
