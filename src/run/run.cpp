@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "bmf_out/phase.h"
 #include "classic/export.h"
+#include "classic/ttf.h"
 #include "run/args.h"
 #include "run/ctx.h"
 #include "run/faces.h"
@@ -139,14 +140,16 @@ int run_seq(run_ctx &c, int argc, char **argv)
     }
     const size_t n = choose_face(c.all, c.opt.face);
     if (n >= c.all.sfnt.size()) {
-        // A classic family has no TrueType to write: only its bmf files.
-        if (!c.opt.be)
-            quit("face " + std::to_string(n + 1) +
-                 " is a classic bitmap font, which -be exports as bmf files");
-        if (export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn,
-                           c.log) == 0)
+        // A classic family: bitmap-only TrueType, and with -be its bmf files
+        // first, which say the fonts' warnings.
+        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
+        logbuf said;
+        if (c.opt.be && export_classic(c.faces.in, cf, c.opt.ofn, c.log) == 0)
             quit("face " + std::to_string(n + 1) +
                  ": every font of the classic family was refused, no bmf file written");
+        const int ttfs = classic_ttf(c.faces.in, cf, c.opt.ofn, c.log, c.opt.be ? said : c.log);
+        if (ttfs == 0 && !c.opt.be)
+            quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         quit("");
     }
     c.font = face_font(c.all, n);

@@ -19,6 +19,7 @@ checked on the way, and bmfview must accept every file.
     of the Terminus files there, to look at.
 """
 import argparse
+import errno
 import os
 import re
 import shutil
@@ -33,6 +34,7 @@ sys.path.insert(0, os.path.join(here, "..", "fuzz"))
 import check_classic  # noqa: E402
 import mkclassic  # noqa: E402
 import mkcorpus  # noqa: E402
+import ttf_read  # noqa: E402
 
 MAGIC = 0x7C42653B
 FREE = 0xFFFFFFFF
@@ -50,6 +52,8 @@ SAN_ENV = {"ASAN_OPTIONS": "exitcode=86:detect_leaks=1",
            "UBSAN_OPTIONS": "exitcode=86:halt_on_error=1:print_stacktrace=1"}
 
 fails = []
+# FontForge and fc-scan open the .ttf files too (the suitcases mode).
+READERS = []
 
 
 def fail(msg):
@@ -105,6 +109,11 @@ def ended_cleanly(r, label):
     ok = (r.rc == 0 and r.last == "complete") or (r.rc == 1 and r.last.startswith("error : "))
     ends = sum(1 for l in r.lines if l == "complete" or l.startswith("error : "))
     return expect(ok and ends == 1 and not r.err, "%s: %s" % (label, r.what()))
+
+
+def bmf_files(out):
+    """The files of a -be run but its .ttf ones."""
+    return sorted(n for n in os.listdir(out) if not n.endswith(".ttf"))
 
 
 def read_file(path):
@@ -351,9 +360,10 @@ def check_face(gw, bmfview, suit, inp, face_no, fam, work, label):
     expect(not any(l.startswith("broken bitmap data") for l in r.lines),
            "%s: warned: %s" % (label, [l for l in r.lines if l.startswith("broken")][:3]))
     want_files = {bmf_name(s, st): (s, st, data) for s, st, rid, data in fam["ents"]}
-    files = sorted(os.listdir(out))
+    files = sorted(n for n in os.listdir(out) if not n.endswith(".ttf"))
     expect(files == sorted(want_files),
            "%s: wrote %s, want %s" % (label, files, sorted(want_files)))
+    be_ttfs = {n: read_file(os.path.join(out, n)) for n in os.listdir(out) if n.endswith(".ttf")}
     counts, written = [], []
     for name in files:
         if name not in want_files:
@@ -383,14 +393,45 @@ def check_face(gw, bmfview, suit, inp, face_no, fam, work, label):
         got_slots = sorted({s for s, _ in counts})
         expect(got_slots == [slots],
                "%s: hash slots %s, want %d for all" % (label, got_slots, slots))
-    # Without -be a classic face has nothing to write.
+    # Without -be the TrueType files alone, the same as beside the bmf files.
     out2 = fresh_dir(os.path.join(work, "out_nobe"))
     r = run([gw, "--face=%d" % face_no, inp, os.path.join(out2, "out")])
-    ended_in_error(r, label + " without -be",
-                   "face %d is a classic bitmap font, which -be exports as bmf files" % face_no)
-    expect(os.listdir(out2) == [], "%s without -be: wrote %s" % (label, os.listdir(out2)))
-    print("ok %s: %d files" % (label, len(written)))
+    ended_well(r, label + " without -be")
+    check_ttfs(suit, fam, out2, label)
+    ttfs = {n: read_file(os.path.join(out2, n)) for n in os.listdir(out2)}
+    expect(ttfs == be_ttfs, "%s: the .ttf files of -be differ from those without it" % label)
+    print("ok %s: %d files" % (label, len(written) + len(ttfs)))
     return written
+
+
+def check_ttfs(suit, fam, out, label):
+    """The .ttf files of a family in out: one per style, each strike's
+    glyphs those of fondu's BDF of its font, through FreeType and fontTools."""
+    styles = ttf_read.styles_of(fam["ents"])
+    files = sorted(os.listdir(out))
+    expect(files == ttf_read.ttf_files("out", fam["ents"]),
+           "%s without -be: wrote %s, want %s" % (label, files,
+                                                  ttf_read.ttf_files("out", fam["ents"])))
+    for st, sizes in styles.items():
+        name = os.path.basename(ttf_read.ttf_name("out", st))
+        path = os.path.join(out, name)
+        if not os.path.exists(path):
+            continue
+        lab = "%s %s" % (label, name)
+        want = {}
+        for s, est, rid, data in fam["ents"]:
+            if est & 0x7F == st and s in sizes and s not in want:
+                want[s] = want_glyphs(suit, fam, s, est, data, lab) or {}
+        ttf_read.check_file(path, want, fam["name"], st, False, lab, fail)
+        try:
+            mime = os.getxattr(path, "user.mime_type")
+        except OSError as e:
+            # Only a file system without extended attributes excuses none.
+            mime = None if e.errno in (errno.ENOTSUP, errno.EOPNOTSUPP) else repr(e)
+        expect(mime in (None, b"application/x-truetype"), "%s: MIME type %r" % (lab, mime))
+        if READERS:
+            ttf_read.fontforge_opens(path, sizes, lab, fail)
+            ttf_read.fc_scan(path, fam["name"], st, sizes, lab, fail)
 
 
 def list_lines(gw, inp, label):
@@ -418,6 +459,8 @@ def check_list(lines, suit, n_sfnt, label):
 # --- Modes ---------------------------------------------------------------------
 
 def mode_suitcases(a, work):
+    READERS.append(True)
+    mode_symbol(a, work)
     suits = mkclassic.make_all(os.path.join(work, "suits"))
     if not any("Terminus" in os.path.basename(p) for p in suits):
         fail("no Terminus suitcase made: %s" % suits)
@@ -441,9 +484,37 @@ def mode_suitcases(a, work):
         expect(outs[0] == outs[1], "%s: the default face's files differ from --face=1's" % label)
         out = fresh_dir(os.path.join(work, "out_nobe"))
         r = run([a.gw, path, os.path.join(out, "out")])
-        ended_in_error(r, label + " without -be",
-                       "face 1 is a classic bitmap font, which -be exports as bmf files")
-        expect(os.listdir(out) == [], "%s without -be: wrote %s" % (label, os.listdir(out)))
+        ended_well(r, label + " without -be")
+        expect(sorted(os.listdir(out)) == ttf_read.ttf_files("out", suit.families[0]["ents"]),
+               "%s without -be: wrote %s" % (label, os.listdir(out)))
+
+
+def mode_symbol(a, work):
+    """A family named Symbol has no charset: its .ttf maps each code at
+    0xF000 + code in a (3,0) subtable, as Windows symbol fonts do."""
+    rng = mkclassic.random.Random(9)
+    chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
+    res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
+           ("FOND", 23, "Symbol", mkclassic.fond(23, [(10, 0, 2300)]))]
+    d = fresh_dir(os.path.join(work, "symbol"))
+    path = os.path.join(d, "symbol.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork(res))
+    suit = Suitcase(path, work)
+    fam = suit.families[0]
+    out = fresh_dir(os.path.join(work, "out"))
+    r = run([a.gw, path, os.path.join(out, "out")])
+    ended_well(r, "Symbol")
+    expect(os.listdir(out) == ["out.ttf"], "Symbol: wrote %s" % os.listdir(out))
+    fam["codec"] = "mac_roman"   # stands for no charset: undone below
+    want = want_glyphs(suit, fam, 10, 0, res[0][3], "Symbol") or {}
+    inv = {uni(c, "mac_roman"): c for c in range(256)}
+    want = {0xF000 + inv[u]: g for u, g in want.items()}
+    ttf_read.check_file(os.path.join(out, "out.ttf"), {10: want}, "Symbol", 0, True, "Symbol",
+                        fail)
+    ttf_read.fontforge_opens(os.path.join(out, "out.ttf"), [10], "Symbol", fail)
+    ttf_read.fc_scan(os.path.join(out, "out.ttf"), "Symbol", 0, [10], "Symbol", fail)
+    print("ok Symbol: %d glyphs at 0xF000 + code" % len(want))
 
 
 def sheets(a, files, work):
@@ -742,8 +813,8 @@ def mode_broken(a, work):
     out = fresh_dir(os.path.join(d, "clean"))
     r = run([a.gw, "-be", clean, os.path.join(out, "out")])
     ended_well(r, "clean")
-    expect(sorted(os.listdir(out)) == ["out_10", "out_8"], "clean: wrote %s" % os.listdir(out))
-    ref = {n: read_bmf(os.path.join(out, n)) for n in os.listdir(out)}
+    expect(bmf_files(out) == ["out_10", "out_8"], "clean: wrote %s" % os.listdir(out))
+    ref = {n: read_bmf(os.path.join(out, n)) for n in bmf_files(out)}
     with open(os.path.join(out, "out_10"), "rb") as fh:
         good_bytes = fh.read()
     mac = {uni(c, "mac_roman"): c for c in range(256)}
@@ -763,7 +834,7 @@ def mode_broken(a, work):
             # A font refused whole is told in one line.
             told = [l for l in r.lines if re.search(r"\bfont 300\b", l)]
             expect(len(told) == 1, "%s: %d lines about font 300: %s" % (name, len(told), told))
-        got = set(os.listdir(out))
+        got = set(bmf_files(out))
         expect(got == files, "%s: wrote %s, want %s" % (name, sorted(got), sorted(files)))
         for f in sorted(got):
             bmfview_accepts(a.bmfview, os.path.join(out, f), "%s %s" % (name, f))
@@ -778,11 +849,18 @@ def mode_broken(a, work):
             if exact:
                 diff = [c for c, g in b["glyphs"].items() if g != ref["out_8"]["glyphs"].get(c)]
                 expect(not diff, "%s: glyphs %s differ from the clean run's" % (name, diff))
-        # Without -be: the error line and nothing written.
+        # Without -be: out.ttf of the sizes that are left, else an error line
+        # and nothing written.
         out = fresh_dir(os.path.join(d, name + ".nobe"))
         r = run([a.gw, path, os.path.join(out, "out")])
-        ended_in_error(r, name + " without -be", "face 1 is a classic bitmap font, .*")
-        expect(os.listdir(out) == [], "%s without -be: wrote %s" % (name, os.listdir(out)))
+        if got:
+            ended_well(r, name + " without -be")
+            expect(os.listdir(out) == ["out.ttf"], "%s without -be: wrote %s" % (
+                name, os.listdir(out)))
+        else:
+            ended_in_error(r, name + " without -be",
+                           "face 1 has no bitmap font that could be read")
+            expect(os.listdir(out) == [], "%s without -be: wrote %s" % (name, os.listdir(out)))
         print("ok %s" % name)
     for name, data, want in NO_FAMILY:
         path = os.path.join(d, name + ".rsrc")
@@ -795,7 +873,7 @@ def mode_broken(a, work):
             out = fresh_dir(os.path.join(d, name))
             r = run([a.gw, "-be", "--face=%d" % face, path, os.path.join(out, "out")])
             ended_well(r, "%s face %d" % (name, face))
-            expect(os.listdir(out) == ["out_%d" % (8 if face == 1 else 10)],
+            expect(bmf_files(out) == ["out_%d" % (8 if face == 1 else 10)],
                    "%s face %d: wrote %s" % (name, face, os.listdir(out)))
         print("ok %s" % name)
     for name, data in ALL_REFUSED:
@@ -808,6 +886,19 @@ def mode_broken(a, work):
         ended_in_error(r, name, ALL_REFUSED_LINE)
         expect(os.listdir(out) == [], "%s: left %s" % (name, os.listdir(out)))
         print("ok %s" % name)
+    # A .ttf that would replace the input: refused before anything is written.
+    own = dict(mkclassic.own_suitcases())["gwtest.rsrc"]
+    for name in ("in.ttf", "in_Bold.ttf"):
+        sub = fresh_dir(os.path.join(d, "self"))
+        path = os.path.join(sub, name)
+        data = mkclassic.res_fork(own)
+        with open(path, "wb") as fh:
+            fh.write(data)
+        r = run([a.gw, path, os.path.join(sub, "in")])
+        ended_in_error(r, "output over " + name, r"out-file\(ttf\) .*/%s is the inp-file"
+                       % re.escape(name))
+        expect(read_file(path) == data and os.listdir(sub) == [name],
+               "output over %s: the input changed, or %s written" % (name, os.listdir(sub)))
     # The fuzz seeds of classic fonts end cleanly both ways.
     seeds = mkcorpus.seeds()
     for name in ("classic_only", "sfnt_and_classic"):
@@ -893,7 +984,7 @@ def mode_early(a, work):
         ended_well(r, label)
         expect(not [l for l in r.lines if "font" in l and l != "create bmf"],
                "%s: warned %s" % (label, r.lines))
-        got = {n: read_file(os.path.join(out, n)) for n in os.listdir(out)}
+        got = {n: read_file(os.path.join(out, n)) for n in bmf_files(out)}
         expect(got == ref, "%s: files %s differ from the short FONTs'" % (
             label, sorted(n for n in set(got) | set(ref) if got.get(n) != ref.get(n))))
         if label.endswith("no FOND"):

@@ -20,3 +20,12 @@ foreach(mode suitcases containers broken early)
     SKIP_RETURN_CODE 77 TIMEOUT 300
     ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
 endforeach()
+
+# Pango draws each strike of the Terminus .ttf files under a fontconfig
+# setup of the file, Debian's no-bitmaps rule and the README's rule.
+add_test(NAME classic.pango
+         COMMAND /usr/bin/python3 ${classic_dir}/check_pango.py
+                 $<TARGET_FILE:glyphwain> $<TARGET_FILE:bmfview>)
+set_tests_properties(classic.pango PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})

@@ -147,15 +147,18 @@ void fuzz_run(bool be)
             fail("status 1 without an error line:", last_line + mode);
     }
 
-    bool have_ttf = false;
+    bool have_ttf = false, any_ttf = false;
     for (const std::string &f : list_dir()) {
         const std::string p = scratch + "/" + f;
         if (f == "in")
             continue;
         if (f.find(".tmp") != std::string::npos)
             fail("temporary file left", p + mode);
-        if (f == "o.ttf") {
-            have_ttf = true;
+        const bool ttf_name = f.size() > 4 && f.compare(f.size() - 4, 4, ".ttf") == 0;
+        if (f == "o.ttf" || (ttf_name && f.rfind("o_", 0) == 0)) {
+            // A classic family's styles get o_<Style>.ttf beside o.ttf.
+            have_ttf = have_ttf || f == "o.ttf";
+            any_ttf = true;
             check_ttf(p);
         } else if (f.rfind("o_", 0) == 0) {
             if (!be)
@@ -166,14 +169,16 @@ void fuzz_run(bool be)
         }
         unlink(p.c_str());
     }
-    // A classic bitmap face has no TrueType to write: its -be run writes bmf
-    // files only and never opens the ttf (its lines are not kept when verbose).
-    const bool classic =
-        be && (verbose || log.text.find("open for output(ttf)") == std::string::npos);
+    // A classic bitmap face writes one .ttf per style, o.ttf only for a plain
+    // style, and never opens the ttf of an sfnt face (its lines are not
+    // kept when verbose); without -be it completes with one at least.
+    const bool classic = verbose || log.text.find("open for output(ttf)") == std::string::npos;
     if (st == 0 && !have_ttf && !classic)
         fail("complete without the ttf", mode);
-    // Without -be nothing can fail once the ttf is under its name.
-    if (st == 1 && !be && have_ttf)
+    if (st == 0 && !be && !verbose && classic && !any_ttf)
+        fail("classic face complete without a ttf", mode);
+    // Without -be nothing can fail once a ttf is under its name.
+    if (st == 1 && !be && any_ttf)
         fail("error after the ttf was complete", mode);
 }
 
