@@ -117,6 +117,11 @@ sfnt_font face_font(const all_faces &af, size_t n)
     return font_of(af.in, af.sfnt[n]);
 }
 
+sfnt_font face_dir(const all_faces &af, size_t n)
+{
+    return font_of(af.in, af.sfnt[n]);
+}
+
 void list_faces(const all_faces &af, logbuf &log)
 {
     if (total(af) == 0)
@@ -164,5 +169,34 @@ std::string classic_hint(const all_faces &af)
                                            : " (the file's classic bitmap fonts are faces ";
     for (size_t i = 0; i < af.classic.size(); i++)
         s += (i ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
+    return s + ")";
+}
+
+std::string bitmap_hint(const all_faces &af, size_t n)
+{
+    std::vector<size_t> with;
+    for (size_t i = 0; i < af.sfnt.size(); i++) {
+        if (i == n)
+            continue;
+        face_info fi;
+        try {
+            read_face_info(font_of(af.in, af.sfnt[i]), fi);
+        } catch (const quit_sig &) {
+            continue;   // a directory that does not read has no strikes to offer
+        }
+        if (!fi.sizes.empty())
+            with.push_back(i + 1);
+    }
+    if (with.empty())
+        return classic_hint(af);
+    std::string s = with.size() == 1 ? " (face " : " (faces ";
+    for (size_t i = 0; i < with.size(); i++)
+        s += (i ? ", " : "") + std::to_string(with[i]);
+    s += with.size() == 1 ? " of the file has bitmaps" : " of the file have bitmaps";
+    if (!af.classic.empty()) {
+        const std::string c = classic_hint(af);
+        // " (the file's classic ..." becomes ", and its classic ..."
+        s += ", and its" + c.substr(c.find(" classic"), c.size() - 1 - c.find(" classic"));
+    }
     return s + ")";
 }
