@@ -41,5 +41,6 @@ std::string classic_hint(const all_faces &af);
 
 // What -be tells of a face n without strikes: the other faces of the file
 // that have bitmaps, " (face 2 of the file has bitmaps)", then the classic
-// ones as classic_hint tells them; empty when there are none.
+// ones as classic_hint tells them; empty when there are none, or face n
+// has strikes.
 std::string bitmap_hint(const all_faces &af, size_t n);
