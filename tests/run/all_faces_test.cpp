@@ -104,6 +104,11 @@ TEST(all_faces, every_face_done_is_complete_and_face_with_it_is_a_usage_error)
         EXPECT_EQ(u.err, std::vector<std::string>{
                              "glyphwain: --face and --all-faces: one or the other (see glyphwain --help)"});
     }
+    write_file(s / "junk", bytes(300, 7));
+    run_res j = run_gw({"--all-faces", "junk", "o"}, s.dir);
+    EXPECT_EQ(j.lines, std::vector<std::string>{"error : file is not macttf"});
+    EXPECT_EQ(j.status, 1);
+    std::remove((s / "junk").c_str());
     run_res h = run_gw({"--help"}, s.dir);
     EXPECT_TRUE(std::any_of(h.lines.begin(), h.lines.end(),
                             [](const std::string &l) { return l.find("--all-faces") != std::string::npos; }));
