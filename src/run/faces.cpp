@@ -161,15 +161,23 @@ void list_faces(const all_faces &af, logbuf &log)
     }
 }
 
-std::string classic_hint(const all_faces &af)
+namespace {
+// "classic bitmap fonts are faces 3, 4", or empty.
+std::string classic_list(const all_faces &af)
 {
     if (af.classic.empty())
         return "";
-    std::string s = af.classic.size() == 1 ? " (the file's classic bitmap font is face "
-                                           : " (the file's classic bitmap fonts are faces ";
+    std::string s = af.classic.size() == 1 ? "classic bitmap font is face "
+                                           : "classic bitmap fonts are faces ";
     for (size_t i = 0; i < af.classic.size(); i++)
         s += (i ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
-    return s + ")";
+    return s;
+}
+}
+
+std::string classic_hint(const all_faces &af)
+{
+    return af.classic.empty() ? "" : " (the file's " + classic_list(af) + ")";
 }
 
 std::string bitmap_hint(const all_faces &af, size_t n)
@@ -199,10 +207,7 @@ std::string bitmap_hint(const all_faces &af, size_t n)
     for (size_t i = 0; i < with.size(); i++)
         s += (i ? ", " : "") + std::to_string(with[i]);
     s += with.size() == 1 ? " of the file has bitmaps" : " of the file have bitmaps";
-    if (!af.classic.empty()) {
-        const std::string c = classic_hint(af);
-        // " (the file's classic ..." becomes ", and its classic ..."
-        s += ", and its" + c.substr(c.find(" classic"), c.size() - 1 - c.find(" classic"));
-    }
+    if (!af.classic.empty())
+        s += ", and its " + classic_list(af);
     return s + ")";
 }

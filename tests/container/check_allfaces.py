@@ -191,6 +191,10 @@ def main():
         heads = [l for l in lines if re.match(r"face \d+: ", l)]
         if heads[2:] != ["face 3: Gwtest", "face 4: Gwcyr"]:
             fail("classic names %r" % heads)
+        hint = ("error : not found table[bloc] (face 2 of the file has bitmaps, and its classic "
+                "bitmap fonts are faces 3, 4)")
+        if lines[:lines.index(heads[1])][-1:] != [hint]:
+            fail("mixed -be face 1: %r" % lines[:lines.index(heads[1])][-1:])
         err = "error : face 2 is not TrueType (version OTTO)"
         st, lines, files = outputs(gw, ["--all-faces", p("otto.rsrc")], work, os.path.join(work, "all"))
         if err not in lines or sorted(files) != ["o-DejaVuSans-Oblique.ttf", "o-DejaVuSans.ttf"]:
