@@ -60,6 +60,8 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
                 usage_err(log, a, "N must be a positive number");
         } else if (std::strcmp(a, "--all-tables") == 0) {
             o.all = true;
+        } else if (std::strcmp(a, "--all-faces") == 0) {
+            o.every = true;
         } else if (opt_value(a, "--face", v, log)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {
@@ -74,6 +76,8 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             ldiag(log, "%s: unknown option, skipped", a);
         }
     }
+    if (o.every && !o.face.empty())
+        usage_err(log, "--face and --all-faces", "one or the other");
     const int need = o.what == rw_list ? 1 : 2;
     if (argc - i < need) {
         if (need == 1)

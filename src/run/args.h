@@ -17,6 +17,7 @@ inline constexpr const char help_txt[] =
     "  --all-tables  carry every table of the face into outputname.ttf\n"
     "  --face=N      convert face N of the file, as --list numbers them\n"
     "  --face=NAME   convert the face of that PostScript or full name\n"
+    "  --all-faces   convert every face, each to outputname-<face name>\n"
     "  --jobs=N      export strikes on N threads (default: up to 4)\n"
     "  --list        list the faces of macttf and exit\n"
     "  --help        print this text and exit\n"

@@ -17,6 +17,7 @@ struct run_opts {
     bool all = false;    // --all-tables
     int jobs = 0;        // --jobs=N; 0 until the default is chosen
     std::string face;    // --face=N or --face=NAME; empty: the default face
+    bool every = false;  // --all-faces
     std::string ifn;     // input path
     std::string ofn;     // output base name
 };

@@ -117,6 +117,11 @@ sfnt_font face_font(const all_faces &af, size_t n)
     return font_of(af.in, af.sfnt[n]);
 }
 
+sfnt_font face_dir(const all_faces &af, size_t n)
+{
+    return font_of(af.in, af.sfnt[n]);
+}
+
 void list_faces(const all_faces &af, logbuf &log)
 {
     if (total(af) == 0)
@@ -156,13 +161,53 @@ void list_faces(const all_faces &af, logbuf &log)
     }
 }
 
-std::string classic_hint(const all_faces &af)
+namespace {
+// "classic bitmap fonts are faces 3, 4", or empty.
+std::string classic_list(const all_faces &af)
 {
     if (af.classic.empty())
         return "";
-    std::string s = af.classic.size() == 1 ? " (the file's classic bitmap font is face "
-                                           : " (the file's classic bitmap fonts are faces ";
+    std::string s = af.classic.size() == 1 ? "classic bitmap font is face "
+                                           : "classic bitmap fonts are faces ";
     for (size_t i = 0; i < af.classic.size(); i++)
         s += (i ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
+    return s;
+}
+}
+
+std::string classic_hint(const all_faces &af)
+{
+    return af.classic.empty() ? "" : " (the file's " + classic_list(af) + ")";
+}
+
+std::string bitmap_hint(const all_faces &af, size_t n)
+{
+    // Told only when face n has no strikes: the others are not read for nothing.
+    uint32_t dat, loc;
+    const sfnt_font self = font_of(af.in, af.sfnt[n]);
+    bitmap_tags(self, dat, loc);
+    if (search_tbl(self, loc))
+        return "";
+    std::vector<size_t> with;
+    for (size_t i = 0; i < af.sfnt.size(); i++) {
+        if (i == n)
+            continue;
+        face_info fi;
+        try {
+            read_face_info(font_of(af.in, af.sfnt[i]), fi);
+        } catch (const quit_sig &) {
+            continue;   // a directory that does not read has no strikes to offer
+        }
+        if (!fi.sizes.empty())
+            with.push_back(i + 1);
+    }
+    if (with.empty())
+        return classic_hint(af);
+    std::string s = with.size() == 1 ? " (face " : " (faces ";
+    for (size_t i = 0; i < with.size(); i++)
+        s += (i ? ", " : "") + std::to_string(with[i]);
+    s += with.size() == 1 ? " of the file has bitmaps" : " of the file have bitmaps";
+    if (!af.classic.empty())
+        s += ", and its " + classic_list(af);
     return s + ")";
 }

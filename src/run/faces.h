@@ -29,8 +29,18 @@ size_t choose_face(const all_faces &af, const std::string &want);
 // ends the run when it is not TrueType.
 sfnt_font face_font(const all_faces &af, size_t n);
 
+// The sfnt of face n (below af.sfnt.size()) with its directory read, of
+// whatever version.
+sfnt_font face_dir(const all_faces &af, size_t n);
+
 // Prints one line per face; ends the run when there is none.
 void list_faces(const all_faces &af, logbuf &log);
 
 // " (the file's classic bitmap fonts are faces 3, 4)", or empty.
 std::string classic_hint(const all_faces &af);
+
+// What -be tells of a face n without strikes: the other faces of the file
+// that have bitmaps, " (face 2 of the file has bitmaps)", then the classic
+// ones as classic_hint tells them; empty when there are none, or face n
+// has strikes.
+std::string bitmap_hint(const all_faces &af, size_t n);

@@ -9,7 +9,9 @@
 #include "classic/ttf.h"
 #include "run/args.h"
 #include "run/ctx.h"
+#include "run/face_name.h"
 #include "run/faces.h"
+#include "run/zip_fork.h"
 #include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
@@ -65,14 +67,18 @@ inp_file try_open(const std::string &path, int &err)
 }
 
 // The AppleDouble file that macOS (._name) or netatalk (.AppleDouble/name)
-// keeps beside a file whose resource fork it holds, if there is one. One
-// that is there but is a FIFO, socket or device ends the run.
+// keeps beside a file whose resource fork it holds, else the one a Mac zip
+// keeps in a __MACOSX folder above it, if there is one. One that is there
+// but is a FIFO, socket or device ends the run.
 inp_file companion(const std::string &ifn, logbuf &log)
 {
     const size_t slash = ifn.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : ifn.substr(0, slash + 1);
     const std::string name = ifn.substr(slash == std::string::npos ? 0 : slash + 1);
-    for (const std::string &p : {dir + "._" + name, dir + ".AppleDouble/" + name}) {
+    std::vector<std::string> paths{dir + "._" + name, dir + ".AppleDouble/" + name};
+    for (std::string &p : macosx_paths(ifn))
+        paths.push_back(std::move(p));
+    for (const std::string &p : paths) {
         int err;
         inp_file c = try_open(p, err);
         if (c.fd >= 0)
@@ -122,6 +128,58 @@ void open_inp(run_ctx &c)
     }
 }
 
+// Converts face n to ofn.ttf, and with -be to its bmf files; returns once
+// they are complete, ends the run (or with --all-faces the face) otherwise.
+void convert_face(run_ctx &c, size_t n, const std::string &ofn)
+{
+    if (n >= c.all.sfnt.size()) {
+        // A classic family: bitmap-only TrueType, and with -be its bmf files
+        // first, which say the fonts' warnings.
+        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
+        logbuf said;
+        if (c.opt.be && export_classic(c.faces.in, cf, ofn, c.log) == 0)
+            quit("face " + std::to_string(n + 1) +
+                 ": every font of the classic family was refused, no bmf file written");
+        const int ttfs = classic_ttf(c.faces.in, cf, ofn, c.log, c.opt.be ? said : c.log);
+        if (ttfs == 0 && !c.opt.be)
+            quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
+        return;
+    }
+    c.font = face_font(c.all, n);
+    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
+    bmf_export_ptr bmf;
+    if (c.opt.be)
+        bmf = begin_bmf(c.font, ofn, c.opt.jobs, bitmap_hint(c.all, n));
+    emit_ttf(c.font, c.plan, c.out, ofn, c.log);
+    write_dir(c.plan, c.out, c.log);
+    if (bmf)
+        end_bmf(*bmf, c.log);
+}
+
+// --all-faces: every face in turn, to outputname-<face name>. A face that
+// fails gets its error line and the next one follows; the run fails after
+// the last when any did.
+[[noreturn]] void convert_all(run_ctx &c)
+{
+    const std::vector<std::string> names = face_names(c.all);
+    if (names.empty())
+        quit("file is not macttf");
+    size_t failed = 0;
+    for (size_t n = 0; n < names.size(); n++) {
+        lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
+        try {
+            convert_face(c, n, c.opt.ofn + "-" + names[n]);
+        } catch (const quit_sig &q) {
+            of_drop(c.out);
+            lprintf(c.log, "error : %s\n", q.msg.c_str());
+            failed++;
+        }
+    }
+    if (failed > 0)
+        quit(std::to_string(failed) + " of " + std::to_string(names.size()) + " faces failed");
+    quit("");
+}
+
 int run_seq(run_ctx &c, int argc, char **argv)
 {
     read_args(argc, argv, c.opt, c.log);
@@ -138,29 +196,9 @@ int run_seq(run_ctx &c, int argc, char **argv)
         list_faces(c.all, c.log);
         return 0;
     }
-    const size_t n = choose_face(c.all, c.opt.face);
-    if (n >= c.all.sfnt.size()) {
-        // A classic family: bitmap-only TrueType, and with -be its bmf files
-        // first, which say the fonts' warnings.
-        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
-        logbuf said;
-        if (c.opt.be && export_classic(c.faces.in, cf, c.opt.ofn, c.log) == 0)
-            quit("face " + std::to_string(n + 1) +
-                 ": every font of the classic family was refused, no bmf file written");
-        const int ttfs = classic_ttf(c.faces.in, cf, c.opt.ofn, c.log, c.opt.be ? said : c.log);
-        if (ttfs == 0 && !c.opt.be)
-            quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
-        quit("");
-    }
-    c.font = face_font(c.all, n);
-    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
-    bmf_export_ptr bmf;
-    if (c.opt.be)
-        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs, classic_hint(c.all));
-    emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
-    write_dir(c.plan, c.out, c.log);
-    if (bmf)
-        end_bmf(*bmf, c.log);
+    if (c.opt.every)
+        convert_all(c);
+    convert_face(c, choose_face(c.all, c.opt.face), c.opt.ofn);
     quit("");
 }
 }

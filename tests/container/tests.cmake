@@ -14,3 +14,10 @@ add_test(NAME container.convert
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_convert.py $<TARGET_FILE:glyphwain>)
 set_tests_properties(container.convert PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
   ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
+
+# --all-faces: every face's outputs and lines as its own --face=N run gives
+# them, renamed; and a suitcase unzipped from a Mac zip, read from __MACOSX.
+add_test(NAME container.all_faces
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_allfaces.py $<TARGET_FILE:glyphwain>)
+set_tests_properties(container.all_faces PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+  ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})

@@ -1,0 +1,187 @@
+// --all-faces: the names each face's outputs get, a face that fails amid
+// others, the hint of -be on a face without strikes, and the resource fork
+// a Mac zip leaves in __MACOSX above the unzipped file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include "container/cont_kit.h"
+#include "support/font_kit.h"
+#include "support/run_bin.h"
+
+namespace {
+// A face with Macintosh English names (family, style, PostScript; an empty
+// string leaves the record out; Mac Roman bytes) and, when asked, one 8-pixel strike.
+bytes named_font(const std::string &family, const std::string &style, const std::string &ps,
+                 bool strikes = false, const std::string &version = "true", uint16_t g0 = 3)
+{
+    std::vector<name_rec> recs;
+    for (const auto &[nid, s] : {std::pair{1, family}, {2, style}, {6, ps}})
+        if (!s.empty())
+            recs.push_back({1, 0, 0, uint16_t(nid), s});
+    std::vector<tbl> t = font_tables(cmap_run(0x41, 0x42, g0));
+    for (tbl &x : t)
+        if (x.tag == "name")
+            x.data = name_tbl(recs);
+    if (strikes) {
+        bytes bloc, bdat;
+        make_bitmaps({{8, {{2, 5, 3, 3, {img_of({"#.", ".#"}, 0, 2, 3, 3)}}}}}, bloc, bdat);
+        t.insert(t.begin(), {{"bdat", bdat}, {"bloc", bloc}});
+    }
+    return make_sfnt(t, version);
+}
+
+bytes fork_of(const std::vector<bytes> &faces)
+{
+    std::vector<rsrc> rs;
+    for (size_t i = 0; i < faces.size(); i++)
+        rs.push_back({"sfnt", int16_t(128 + i), faces[i]});
+    return make_fork(rs).b;
+}
+
+const std::vector<std::string> usage = {"error : glyphwain  ver.0.00",
+                                        "usage:\tglyphwain [-be] macttf outputname"};
+}
+
+TEST(all_faces, names_failures_and_the_same_bytes_as_one_face)
+{
+    scratch s;
+    write_file(s / "in.rsrc",
+               fork_of({named_font("Times", "Roman", "Times-Roman"),
+                        named_font("Times", "Bold Italic", "", false, "true", 4),
+                        named_font("Other", "Plain", "Times-Roman", false, "true", 5),
+                        named_font("X", "Y", "T\x95mes/x y:\x01", false, "true", 6),
+                        named_font("", "", "", false, "true", 7),
+                        named_font("Times", "Roman", "Times-Roman-2", false, "true", 8),
+                        named_font("Otto", "Plain", "Otto", false, "OTTO")}));
+    run_res r = run_gw({"--all-faces", "in.rsrc", "out"}, s.dir);
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> names = {"Times-Roman", "Times-Bold_Italic", "Times-Roman-2",
+                                            "T_mes_x_y__",  "face5", "Times-Roman-2-2", "Otto"};
+    std::vector<std::string> faces, want = {"in.rsrc"};
+    for (const std::string &l : r.lines)
+        if (l.rfind("face ", 0) == 0)
+            faces.push_back(l);
+    ASSERT_EQ(faces.size(), names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        EXPECT_EQ(faces[i], "face " + std::to_string(i + 1) + ": " + names[i]);
+        if (i + 1 < names.size())
+            want.push_back("out-" + names[i] + ".ttf");
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(s.files(), want);
+    ASSERT_GE(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[r.lines.size() - 3], "face 7: Otto");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], "error : face 7 is not TrueType (version OTTO)");
+    EXPECT_EQ(r.last(), "error : 1 of 7 faces failed");
+    // Each face's file is the one its own run writes, and its lines are that run's.
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < names.size(); i++) {
+        scratch t;
+        write_file(t / "in.rsrc", read_file(s / "in.rsrc"));
+        run_res one = run_gw({"--face=" + std::to_string(i + 1), "in.rsrc", "one"}, t.dir);
+        ASSERT_EQ(one.last(), "complete");
+        EXPECT_EQ(read_file(t / "one.ttf"), read_file(s / ("out-" + names[i] + ".ttf"))) << names[i];
+        ASSERT_EQ(r.lines[at], faces[i]);
+        const std::vector<std::string> mine(r.lines.begin() + long(at) + 1,
+                                            r.lines.begin() + long(at + one.lines.size()));
+        EXPECT_EQ(mine, std::vector<std::string>(one.lines.begin(), one.lines.end() - 1));
+        at += one.lines.size();
+    }
+}
+
+TEST(all_faces, every_face_done_is_complete_and_face_with_it_is_a_usage_error)
+{
+    scratch s;
+    write_file(s / "in.rsrc", fork_of({named_font("A", "B", "Aa"), named_font("C", "D", "Cc")}));
+    run_res r = run_gw({"--all-faces", "in.rsrc", "o"}, s.dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.last(), "complete");
+    EXPECT_EQ(s.files(), (std::vector<std::string>{"in.rsrc", "o-Aa.ttf", "o-Cc.ttf"}));
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--face=1", "--all-faces", "in.rsrc", "x"}, {"--all-faces", "--face=Aa", "in.rsrc", "x"}}) {
+        run_res u = run_gw(args, s.dir);
+        EXPECT_EQ(u.status, 2);
+        EXPECT_EQ(u.lines, usage);
+        EXPECT_EQ(u.err, std::vector<std::string>{
+                             "glyphwain: --face and --all-faces: one or the other (see glyphwain --help)"});
+    }
+    write_file(s / "junk", bytes(300, 7));
+    run_res j = run_gw({"--all-faces", "junk", "o"}, s.dir);
+    EXPECT_EQ(j.lines, std::vector<std::string>{"error : file is not macttf"});
+    EXPECT_EQ(j.status, 1);
+    std::remove((s / "junk").c_str());
+    run_res h = run_gw({"--help"}, s.dir);
+    EXPECT_TRUE(std::any_of(h.lines.begin(), h.lines.end(),
+                            [](const std::string &l) { return l.find("--all-faces") != std::string::npos; }));
+    EXPECT_EQ(s.files().size(), 3u);
+}
+
+TEST(all_faces, be_on_a_face_without_strikes_names_those_with_them)
+{
+    scratch s;
+    write_file(s / "mixed.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true),
+                                          named_font("A", "D", "More", true)}));
+    write_file(s / "one.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true)}));
+    write_file(s / "none.rsrc", fork_of({named_font("A", "B", "P"), named_font("A", "C", "Q")}));
+    struct {
+        std::vector<std::string> args;
+        std::string last;
+    } cases[] = {
+        {{"-be", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)"},
+        {{"-be", "--face=3", "mixed.rsrc", "o"}, "complete"},
+        {{"-be", "one.rsrc", "o"}, "error : not found table[bloc] (face 2 of the file has bitmaps)"},
+        {{"-be", "none.rsrc", "o"}, "error : not found table[bloc]"},
+        {{"-be", "--all-faces", "mixed.rsrc", "o"}, "error : 1 of 3 faces failed"},
+    };
+    for (const auto &c : cases) {
+        run_res r = run_gw(c.args, s.dir);
+        EXPECT_EQ(r.last(), c.last) << c.args[1];
+    }
+    EXPECT_TRUE(file_exists(s / "o-Bits_8"));
+    EXPECT_TRUE(file_exists(s / "o-More_8"));
+    EXPECT_TRUE(file_exists(s / "o-Bits.ttf"));
+}
+
+// The tree an unzipped Mac zip leaves: the data file empty, its fork in
+// __MACOSX/<its path>/._name under the top folder.
+TEST(all_faces, fork_in_macosx_above_the_input)
+{
+    const bytes near = make_apple(true, {{2, 82, fork_of({named_font("N", "N", "Near")})}});
+    const bytes far = make_apple(true, {{2, 82, fork_of({named_font("F", "F", "Far")})}});
+    struct {
+        const char *what;
+        std::vector<std::pair<std::string, bytes>> files;
+        std::string cwd, inp, want;
+    } cases[] = {
+        {"from the top", {{"top/__MACOSX/Fonts/sub/._Times", far}}, "", "top/Fonts/sub/Times", "Far"},
+        {"from the folder", {{"top/__MACOSX/Fonts/sub/._Times", far}}, "top/Fonts/sub", "Times", "Far"},
+        {"from elsewhere", {{"top/__MACOSX/Fonts/sub/._Times", far}}, "else", "../top/Fonts/sub/Times",
+         "Far"},
+        {"nearest first",
+         {{"top/__MACOSX/Fonts/sub/._Times", far}, {"top/Fonts/__MACOSX/sub/._Times", near}}, "",
+         "top/Fonts/sub/Times", "Near"},
+        {"beside first", {{"top/__MACOSX/Fonts/sub/._Times", far}, {"top/Fonts/sub/._Times", near}}, "",
+         "top/Fonts/sub/Times", "Near"},
+        {"none", {{"top/__MACOSX/Fonts/._Times", far}}, "", "top/Fonts/sub/Times", ""},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        for (const char *d : {"top", "top/Fonts", "top/Fonts/sub", "top/Fonts/__MACOSX",
+                              "top/Fonts/__MACOSX/sub", "top/__MACOSX", "top/__MACOSX/Fonts",
+                              "top/__MACOSX/Fonts/sub", "else"})
+            mkdir((s / d).c_str(), 0755);
+        write_file(s / "top/Fonts/sub/Times", bytes{});
+        for (const auto &[p, b] : c.files)
+            write_file(s / p, b);
+        const std::string cwd = c.cwd.empty() ? s.dir : s / c.cwd;
+        run_res r = run_gw({"--list", c.inp}, cwd);
+        if (c.want.empty()) {
+            EXPECT_EQ(r.last(), "error : file is not macttf") << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.lines.size(), 1u) << c.what;
+        EXPECT_NE(r.lines[0].find("AppleDouble > resource fork"), std::string::npos) << c.what;
+        run_res a = run_gw({"--all-faces", c.inp, s / "out"}, cwd);
+        EXPECT_EQ(a.last(), "complete") << c.what;
+        EXPECT_TRUE(file_exists(s / ("out-" + c.want + ".ttf"))) << c.what;
+    }
+}
