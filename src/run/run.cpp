@@ -5,13 +5,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include "bmf_out/phase.h"
-#include "classic/export.h"
 #include "run/ctx.h"
 #include "run/faces.h"
-#include "sfnt_in/locate.h"
-#include "ttf_out/dir.h"
-#include "ttf_out/emit.h"
 
 int end_run(const quit_sig &q, logbuf &log)
 {
@@ -20,13 +15,12 @@ int end_run(const quit_sig &q, logbuf &log)
         return 0;
     }
     lprintf(log, "error : %s\n", q.msg.c_str());
+    if (!q.diag.empty())
+        ldiag(log, "%s", q.diag.c_str());
     return q.msg == usage_txt ? 2 : 1;
 }
 
 namespace {
-// Strikes are exported on this many threads unless --jobs says otherwise.
-constexpr unsigned default_jobs_max = 4;
-constexpr long jobs_max = 64;
 
 constexpr const char help_txt[] =
     "glyphwain  ver.0.00\n"
@@ -52,7 +46,7 @@ int jobs_value(const char *v)
     for (const char *p = v; *p; p++) {
         if (*p < '0' || *p > '9')
             return 0;
-        n = std::min(n * 10 + (*p - '0'), jobs_max);
+        n = std::min(n * 10 + (*p - '0'), long(jobs_max));
     }
     return static_cast<int>(n);
 }
@@ -104,7 +98,7 @@ void read_args(int argc, char **argv, run_opts &o)
     if (need == 2)
         o.ofn = argv[i + 1];
     if (o.jobs == 0)
-        o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
+        o.jobs = default_jobs();
 }
 
 // Opens path if it is a regular file; fd -1 otherwise.
@@ -171,7 +165,7 @@ void open_inp(run_ctx &c)
     }
 }
 
-int run_seq(run_ctx &c, int argc, char **argv)
+int run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc, char **argv)
 {
     read_args(argc, argv, c.opt);
     if (c.opt.what == rw_help) {
@@ -182,43 +176,26 @@ int run_seq(run_ctx &c, int argc, char **argv)
         lprintf(c.log, "glyphwain %s\n", GW_VERSION);
         return 0;
     }
+    // No output may replace the input, or the companion read for it.
+    sink.guard(c.opt.ifn);
     open_inp(c);
-    if (c.opt.what == rw_list) {
-        list_faces(c.all, c.log);
-        return 0;
-    }
-    const size_t n = choose_face(c.all, c.opt.face);
-    if (n >= c.all.sfnt.size()) {
-        // A classic family has no TrueType to write: only its bmf files.
-        if (!c.opt.be)
-            quit("face " + std::to_string(n + 1) +
-                 " is a classic bitmap font, which -be exports as bmf files");
-        export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn, c.log);
-        quit("");
-    }
-    c.font = face_font(c.all, n);
-    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
-    bmf_export_ptr bmf;
-    if (c.opt.be)
-        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs, classic_hint(c.all));
-    emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
-    write_dir(c.plan, c.out, c.log);
-    if (bmf)
-        end_bmf(*bmf, c.log);
-    quit("");
+    sink.guard(c.file.fd);
+    convert_faces(c);
+    return 0;
 }
 }
 
 int run_main(int argc, char **argv, logbuf &log)
 {
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log};
+    glyphwain::file_sink sink;
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, sink};
     int status;
     try {
-        status = run_seq(c, argc, argv);
+        status = run_seq(c, sink, argc, argv);
     } catch (const quit_sig &q) {
-        status = end_run(q, log);
+        status = end_conv(c, q);
     } catch (const std::bad_alloc &) {
-        status = end_run(quit_sig{"out of memory"}, log);
+        status = end_conv(c, quit_sig{"out of memory", {}});
     }
     drop_faces(c.faces);
     if (c.file.fd >= 0)

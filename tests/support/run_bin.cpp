@@ -1,6 +1,7 @@
 #include "support/run_bin.h"
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -18,8 +19,12 @@ run_res run_gw(const std::vector<std::string> &args, const std::string &cwd, lon
     int fd[2];
     if (pipe(fd) != 0)
         return {};
+    FILE *ef = std::tmpfile();
+    if (!ef)
+        return {};
     pid_t pid = fork();
     if (pid == 0) {
+        dup2(fileno(ef), 2);
         dup2(fd[1], 1);
         close(fd[0]);
         close(fd[1]);
@@ -47,6 +52,10 @@ run_res run_gw(const std::vector<std::string> &args, const std::string &cwd, lon
     int st = 0;
     waitpid(pid, &st, 0);
     run_res r;
+    std::rewind(ef);
+    while ((n = static_cast<ssize_t>(std::fread(buf, 1, sizeof buf, ef))) > 0)
+        r.err.append(buf, size_t(n));
+    std::fclose(ef);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     size_t p = 0;
     while (p < out.size()) {

@@ -6,6 +6,7 @@
 struct run_res {
     int status = -1;
     std::vector<std::string> lines;   // standard output, one entry per line
+    std::string err;                  // standard error
     std::string last() const { return lines.empty() ? "" : lines.back(); }
     bool has(const std::string &l) const;
 };
