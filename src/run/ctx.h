@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 #include <glyphwain/convert.h>
-#include "base/quit.h"
 #include "base/log.h"
+#include "base/quit.h"
 #include "container/face.h"
 #include "run/faces.h"
 #include "platform/outfile.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include "run/ctx.h"
 #include "run/faces.h"
@@ -21,7 +20,6 @@ int end_run(const quit_sig &q, logbuf &log)
 }
 
 namespace {
-
 constexpr const char help_txt[] =
     "glyphwain  ver.0.00\n"
     "usage:\tglyphwain [options] macttf outputname\n"
