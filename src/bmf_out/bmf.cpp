@@ -1,9 +1,7 @@
 #include "bmf_out/bmf.h"
-#include <cerrno>
 #include <cstring>
 #include "base/quit.h"
 #include "platform/byteord.h"
-#include "platform/ftype.h"
 
 static_assert(bmf_rec_max <= of_slack, "a record is built in place in the output window");
 
@@ -26,20 +24,18 @@ static uint64_t area_start(const bmf_file &b)
     return b.H + uint64_t(bmf_slot_len) * b.nslot;
 }
 
-void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
-              const std::string &ofn, logbuf &log)
+void open_bmf(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
+              unsigned char ppem, const std::string &ofn, logbuf &log)
 {
-    open_bmf_at(b, nm, hashsize, ppem, ofn + "_" + std::to_string(ppem), log);
+    open_bmf_at(b, sink, nm, hashsize, ppem, ofn + "_" + std::to_string(ppem), log);
 }
 
-void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
-                 const std::string &path, logbuf &log)
+void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
+                 unsigned char ppem, const std::string &path, logbuf &log)
 {
     lprintf(log, "open for output(bmf-%dpt)\n", ppem);
-    if (!of_open(b.out, path)) {
-        ldiag(log, "%s: %s", path.c_str(), std::strerror(errno));
-        quit("cannot open out-file(bmf)");
-    }
+    if (const int e = of_open(b.out, sink, path, bmf_mime))
+        quit_open(e, "bmf", path);
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
     b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
@@ -117,19 +113,19 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
     return true;
 }
 
-void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp)
+void close_bmf(bmf_file &b, const bmf_names &nm, int &out)
 {
     bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));
     bmf_check(of_flush(b.out));
     bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.H));
-    bmf_check(of_finish(b.out));
-    tmp.swap(b.out.tmp);
-    b.out.tmp.clear();
+    out = of_release(b.out);
 }
 
-void commit_bmf(std::string &tmp, const std::string &path, logbuf &log)
+void commit_bmf(glyphwain::sink &sink, int &out, logbuf &log)
 {
-    bmf_check(of_rename(tmp, path));
+    const int id = out;
+    out = -1;
+    bmf_check(sink.commit(id));
+    // The sink types the file as it keeps it.
     lprintf(log, "set MIME\n");
-    set_ftype(path.c_str(), "application/x-vnd.Be-bitmap-font");
 }

@@ -26,14 +26,16 @@ struct bmf_file {
     uint64_t L = 0;      // glyph area length so far
 };
 
-// One strike file: open, any number of put_slot and record appends, close;
-// then, in strike order, commit.
-void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
-              const std::string &ofn, logbuf &log);
+inline constexpr const char bmf_mime[] = "application/x-vnd.Be-bitmap-font";
+
+// One strike file: open in sink, any number of put_slot and record appends,
+// close; then, in strike order, commit.
+void open_bmf(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
+              unsigned char ppem, const std::string &ofn, logbuf &log);
 // The same, for a file of the given path (the size goes into the header
 // and the progress line).
-void open_bmf_at(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
-                 const std::string &path, logbuf &log);
+void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
+                 unsigned char ppem, const std::string &path, logbuf &log);
 // Enters code with the offset of the next glyph record. False (with a
 // warning) when every slot is taken: the caller then drops that record.
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log);
@@ -45,8 +47,8 @@ void add_rec(bmf_file &b, int len);
 // when the hash table has not a slot left for each.
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
               const uint32_t *ends, size_t n);
-// Writes the copyright and the hash table: the file is complete under its
-// temporary name, which tmp takes over.
-void close_bmf(bmf_file &b, const bmf_names &nm, std::string &tmp);
-// Renames a closed strike file to path and types it.
-void commit_bmf(std::string &tmp, const std::string &path, logbuf &log);
+// Writes the copyright and the hash table: the file is whole, and out takes
+// over the sink's output.
+void close_bmf(bmf_file &b, const bmf_names &nm, int &out);
+// Commits a closed strike file (out is -1 after it).
+void commit_bmf(glyphwain::sink &sink, int &out, logbuf &log);

@@ -12,6 +12,7 @@
 
 struct bmf_export {
     const sfnt_font &f;
+    glyphwain::sink &sink;
     const std::string &ofn;
     int jobs;
     std::string hint;
@@ -52,7 +53,7 @@ static void prepare(bmf_export &x)
         if (!x.hint.empty() && !search_tbl(x.f, loc))
             quit("not found table[" + tag_str(loc) + "]" + x.hint);
         x.ss = load_strikes(x.f, x.store, x.log);
-        x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
+        x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
         load_bdat(x.f, x.ss, x.pool.get());
     } catch (...) {
@@ -60,10 +61,10 @@ static void prepare(bmf_export &x)
     }
 }
 
-bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
-                         const std::string &hint)
+bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
+                         int jobs, const std::string &hint)
 {
-    bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread(

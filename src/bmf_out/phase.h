@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <glyphwain/convert.h>
 #include "base/log.h"
 #include "sfnt_in/tbl.h"
 
@@ -15,10 +16,11 @@ struct bmf_export_end {
 };
 using bmf_export_ptr = std::unique_ptr<bmf_export, bmf_export_end>;
 
-// Begins the export of f to ofn_<size> files (on other threads when jobs > 1).
-// A face without strikes ends the run with its missing table and hint.
-bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
-                         const std::string &hint);
+// Begins the export of f to ofn_<size> files in sink (on other threads when
+// jobs > 1). A face without strikes ends the run with its missing table and
+// hint.
+bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
+                         int jobs, const std::string &hint);
 
 // Prints "create bmf" and does the rest in order: each line, each error and
 // each file as a serial run has them.

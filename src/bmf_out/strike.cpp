@@ -65,7 +65,8 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
         if (pool) {
             r = &pool_result(*pool, i);
             if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
-                of_unlink(r->tmp);
+                j.sink.abandon(r->out);
+                r->out = -1;
                 r = &mine;
             }
         }
@@ -74,8 +75,8 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
         log_pass(r->log, log);
         if (r->err)
             std::rethrow_exception(r->err);
-        if (!r->tmp.empty())
-            commit_bmf(r->tmp, r->path, log);
+        if (r->out >= 0)
+            commit_bmf(j.sink, r->out, log);
         work += r->work;
         b.left -= std::min(b.left, r->img_used);
         b.spent = b.spent || r->img_spent;

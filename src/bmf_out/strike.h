@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <glyphwain/convert.h>
 #include "base/log.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike_idx.h"
@@ -27,6 +28,7 @@ inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) <<
 
 // What every strike of a run reads.
 struct strike_job {
+    glyphwain::sink &sink;   // where the files go
     rdr bloc, bdat;
     const code_list &codes;
     const bmf_names &nm;

@@ -1,28 +1,48 @@
 #include "bmf_out/strike_idx.h"
 #include <algorithm>
+#include <cstring>
 
 void make_codes(const uint16_t *map, code_list &cl)
 {
     cl = code_list{};
     // Fresh memory costs a fault a page: a bit a glyph, and codes and
-    // places reserved once.
+    // places reserved once. Most of the 65,536 codes and glyphs are unmapped
+    // in most fonts: they are passed over four codes, or 64 glyphs, at a
+    // time.
     std::vector<uint64_t> seen(65536 / 64, 0);
+    auto mapped = [map](uint32_t c) {
+        uint64_t w;
+        std::memcpy(&w, map + c, sizeof w);
+        return w != 0;
+    };
     size_t n = 0;
-    for (uint32_t c = 0; c <= 0xFFFE; c++)
-        if (map[c]) {
-            n++;
-            seen[map[c] >> 6] |= uint64_t(1) << (map[c] & 63);
-        }
+    for (uint32_t c4 = 0; c4 < 65536; c4 += 4)
+        if (mapped(c4))
+            for (uint32_t c = c4; c < c4 + 4 && c <= 0xFFFE; c++)
+                if (map[c]) {
+                    n++;
+                    seen[map[c] >> 6] |= uint64_t(1) << (map[c] & 63);
+                }
     cl.code.reserve(n);
     cl.dg.reserve(n);
-    for (uint32_t c = 0; c <= 0xFFFE; c++)
-        if (map[c])
-            cl.code.push_back(static_cast<uint16_t>(c));
+    for (uint32_t c4 = 0; c4 < 65536; c4 += 4)
+        if (mapped(c4))
+            for (uint32_t c = c4; c < c4 + 4 && c <= 0xFFFE; c++)
+                if (map[c])
+                    cl.code.push_back(static_cast<uint16_t>(c));
     cl.below.resize(65537);
-    for (uint32_t g = 0; g < 65536; g++) {
-        cl.below[g] = static_cast<uint16_t>(cl.glyph.size());
-        if (g && (seen[g >> 6] >> (g & 63) & 1))
-            cl.glyph.push_back(static_cast<uint16_t>(g));
+    seen[0] &= ~uint64_t(1);   // glyph 0 is never among them
+    for (uint32_t w = 0; w < 65536 / 64; w++) {
+        const uint16_t k = static_cast<uint16_t>(cl.glyph.size());
+        if (!seen[w]) {
+            std::fill_n(cl.below.begin() + 64 * w, 64, k);
+            continue;
+        }
+        for (uint32_t g = 64 * w; g < 64 * w + 64; g++) {
+            cl.below[g] = static_cast<uint16_t>(cl.glyph.size());
+            if (seen[w] >> (g & 63) & 1)
+                cl.glyph.push_back(static_cast<uint16_t>(g));
+        }
     }
     cl.below[65536] = static_cast<uint16_t>(cl.glyph.size());
     for (uint16_t c : cl.code)

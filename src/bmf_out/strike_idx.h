@@ -26,6 +26,7 @@ struct code_list {
     std::vector<uint16_t> below;
 };
 
+// map: the glyph of each of the 65,536 codes (0: none).
 void make_codes(const uint16_t *map, code_list &cl);
 
 struct strike_idx {

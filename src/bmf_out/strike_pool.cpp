@@ -91,7 +91,8 @@ struct strike_pool {
             if (r.w && r.phase != 3)
                 of_drop(r.w->bf.out);   // stopped between its pieces
         for (strike_res &r : res_)
-            of_unlink(r.tmp);
+            if (r.out >= 0)
+                j_.sink.abandon(r.out);
     }
     // bdat is loaded: the strikes begun so far may be walked.
     void bdat_in()

@@ -225,7 +225,7 @@ bool begin_strike(walk_st &s, uint32_t i)
     strike_work &w = s.w;
     w.nsub = nsub;
     w.ppem = ppem;
-    open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
+    open_bmf(w.bf, s.j.sink, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     read_strike(bloc, s.j.bdat, i, w.sb);
     w.rngs.clear();
     w.gr.clear();
@@ -259,8 +259,7 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
 
 void end_strike(walk_st &s, uint64_t matches)
 {
-    close_bmf(s.w.bf, s.j.nm, s.r.tmp);
-    s.r.path = s.w.bf.out.path;
+    close_bmf(s.w.bf, s.j.nm, s.r.out);
     s.r.work = 65536 + s.w.nsub + matches;
 }
 

@@ -73,7 +73,7 @@ struct piece_buf {
 // What one strike's walk leaves for its commit.
 struct strike_res {
     logbuf log;               // its lines, kept
-    std::string tmp, path;    // the closed file under its temporary name, if any
+    int out = -1;             // the closed file, the sink's, if any
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
     bool bad = false;         // its pieces may not give the serial result: walk it again

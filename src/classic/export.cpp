@@ -24,8 +24,8 @@ void put_name(char *dst, const std::string &s)
 }
 }
 
-int export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                   logbuf &log)
+int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &sink,
+                   const std::string &ofn, logbuf &log)
 {
     int written = 0;
     lprintf(log, "create bmf\n");
@@ -64,16 +64,16 @@ int export_classic(const inp_file &in, const classic_face &cf, const std::string
             put_name(nm.style, style_name(l.s.style));
             const uint8_t size = static_cast<uint8_t>(l.s.size > 255 ? 255 : l.s.size);
             const std::string path = strike_path(ofn, l.s.size, l.s.style);
-            open_bmf_at(bf, nm, hashsize, size, path, log);
+            open_bmf_at(bf, sink, nm, hashsize, size, path, log);
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)
                     continue;   // beyond what a hash slot holds
                 if (put_slot(bf, static_cast<unsigned short>(u.uni), log))
                     add_rec(bf, nfnt_rec(l.f, l.glyphs[size_t(u.g)], size, rec_room(bf)));
             }
-            std::string tmp;
-            close_bmf(bf, nm, tmp);
-            commit_bmf(tmp, path, log);
+            int out = -1;
+            close_bmf(bf, nm, out);
+            commit_bmf(sink, out, log);
             written++;
         }
     } catch (...) {

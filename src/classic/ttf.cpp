@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace
 {
@@ -162,7 +161,7 @@ std::u16string fam_utf16(const std::string &mac, const code_map &map)
 // One style's file from its fonts, smallest size first. False when none
 // of them gave a glyph.
 bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classic_face &cf,
-                 const code_map &map, const std::string &path, logbuf &log)
+                 const code_map &map, glyphwain::sink &sink, const std::string &path, logbuf &log)
 {
     // Glyph 0 is an empty .notdef; then one glyph per character any size
     // has, in character order.
@@ -263,17 +262,10 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     tbls.push_back({tag4("name"), cls_name(t, fam, static_cast<uint16_t>(fam_script(cf.fd.fam_id)),
                                            fam_utf16(fam, map))});
     tbls.push_back({tag4("post"), cls_post(t)});
-    write_mem_ttf(path, build_sfnt(std::move(tbls)));
+    write_mem_ttf(sink, path, build_sfnt(std::move(tbls)));
     return true;
 }
 
-// Whether path names the input file itself, which a run must not replace.
-bool is_input(const inp_file &in, const std::string &path)
-{
-    struct stat a, b;
-    return fstat(in.fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
 } // namespace
 
 std::string style_ttf_path(const std::string &ofn, uint16_t style)
@@ -288,8 +280,8 @@ std::string style_ttf_path(const std::string &ofn, uint16_t style)
     return p + ".ttf";
 }
 
-int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &ofn, logbuf &log,
-                logbuf &warn)
+int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sink,
+                const std::string &ofn, logbuf &log, logbuf &warn)
 {
     lprintf(log, "create ttf\n");
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), warn);
@@ -299,10 +291,6 @@ int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &o
         if (std::find(styles.begin(), styles.end(), s.style & st_words) == styles.end())
             styles.push_back(s.style & st_words);
     std::stable_partition(styles.begin(), styles.end(), [](uint16_t s) { return s == 0; });
-    // Checked for all before any is written.
-    for (uint16_t st : styles)
-        if (is_input(in, style_ttf_path(ofn, st)))
-            quit("out-file(ttf) " + style_ttf_path(ofn, st) + " is the inp-file");
     int written = 0;
     for (uint16_t st : styles) {
         std::vector<font_in> fonts;
@@ -326,7 +314,7 @@ int classic_ttf(const inp_file &in, const classic_face &cf, const std::string &o
         }
         std::sort(fonts.begin(), fonts.end(),
                   [](const font_in &a, const font_in &b) { return a.s.size < b.s.size; });
-        if (!fonts.empty() && write_style(fonts, st, cf, map, style_ttf_path(ofn, st), log))
+        if (!fonts.empty() && write_style(fonts, st, cf, map, sink, style_ttf_path(ofn, st), log))
             written++;
     }
     return written;

@@ -1,78 +1,51 @@
 #include "platform/outfile.h"
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <system_error>
+#include "base/quit.h"
 
 void of_mem_free::operator()(unsigned char *p) const
 {
     std::free(p);
 }
 
-// The mode a plain fopen(path, "wb") would give, so the final file looks
-// exactly as if it had been created under its own name. The umask can only
-// be read by setting it, for the whole process: it is read once, as strike
-// files are opened on several threads.
-static mode_t new_file_mode()
+static bool put_all(ofile &f, const unsigned char *p, size_t n, uint64_t off)
 {
-    static const mode_t mode = [] {
-        const mode_t m = umask(0);
-        umask(m);
-        return 0666 & ~m;
-    }();
-    return mode;
+    return f.id >= 0 && f.sink->write_at(f.id, p, n, off);
 }
 
-static bool put_all(int fd, const unsigned char *p, size_t n, uint64_t off)
-{
-    if (off > uint64_t(INT64_MAX) - n)
-        return false;
-    while (n > 0) {
-        const ssize_t w = pwrite(fd, p, n, static_cast<off_t>(off));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-        off += uint64_t(w);
-    }
-    return true;
-}
-
-bool of_open(ofile &f, const std::string &path)
+int of_open(ofile &f, glyphwain::sink &s, const std::string &path, const char *mime)
 {
     of_drop(f);
     if (!f.win) {
         void *m = nullptr;
         if (const int e = posix_memalign(&m, 4096, of_win + of_slack)) {
             errno = e;
-            return false;
+            return -1;
         }
         f.win.reset(static_cast<unsigned char *>(m));
     }
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".tmpXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    if (fchmod(fd, new_file_mode()) != 0) {
-        const int e = errno;
-        close(fd);
-        unlink(name.data());
-        errno = e;
-        return false;
-    }
-    f.fd = fd;
-    f.tmp = name.data();
+    const int id = s.create(path, mime);
+    if (id < 0)
+        return id;
+    f.sink = &s;
+    f.id = id;
     f.path = path;
     f.base = 0;
     f.fill = 0;
-    return true;
+    return 0;
+}
+
+void quit_open(int e, const char *kind, const std::string &path)
+{
+    const int err = errno;
+    const std::string k = std::string("out-file(") + kind + ")";
+    if (e == glyphwain::sink_is_input)
+        quit(k + " is the inp-file", path + ": is the input file, not overwritten");
+    // The system's reason read here, as a message: strerror may not be
+    // called from the strike threads.
+    quit("cannot open " + k, path + ": " + std::generic_category().message(err));
 }
 
 size_t of_space(const ofile &f)
@@ -87,11 +60,11 @@ unsigned char *of_room(ofile &f)
 
 bool of_add(ofile &f, size_t n)
 {
-    if (f.fd < 0)
+    if (f.id < 0)
         return false;
     f.fill += n;
     while (f.fill >= of_win) {
-        if (!put_all(f.fd, f.win.get(), of_win, f.base))
+        if (!put_all(f, f.win.get(), of_win, f.base))
             return false;
         f.base += of_win;
         f.fill -= of_win;
@@ -111,13 +84,13 @@ bool of_write(ofile &f, const void *p, size_t n)
         q += k;
         n -= k;
     }
-    return f.fd >= 0;
+    return f.id >= 0;
 }
 
 bool of_skip(ofile &f, uint64_t off)
 {
     const uint64_t at = f.base + f.fill;
-    if (f.fd < 0 || off < at)
+    if (f.id < 0 || off < at)
         return false;
     if (off - f.base < of_win) {
         std::memset(of_room(f), 0, off - at);
@@ -125,7 +98,7 @@ bool of_skip(ofile &f, uint64_t off)
         return true;
     }
     // Beyond the window: what it holds goes out, and the gap stays a hole.
-    if (f.fill && !put_all(f.fd, f.win.get(), f.fill, f.base))
+    if (f.fill && !put_all(f, f.win.get(), f.fill, f.base))
         return false;
     f.base = off / of_win * of_win;
     f.fill = off - f.base;
@@ -135,9 +108,9 @@ bool of_skip(ofile &f, uint64_t off)
 
 bool of_flush(ofile &f)
 {
-    if (f.fd < 0)
+    if (f.id < 0)
         return false;
-    if (f.fill && !put_all(f.fd, f.win.get(), f.fill, f.base))
+    if (f.fill && !put_all(f, f.win.get(), f.fill, f.base))
         return false;
     f.base += f.fill;
     f.fill = 0;
@@ -146,28 +119,7 @@ bool of_flush(ofile &f)
 
 bool of_put(ofile &f, const void *p, size_t n, uint64_t off)
 {
-    return f.fd >= 0 && put_all(f.fd, static_cast<const unsigned char *>(p), n, off);
-}
-
-bool of_finish(ofile &f)
-{
-    if (f.fd < 0)
-        return false;
-    const bool ok = close(f.fd) == 0;
-    f.fd = -1;
-    if (!ok)
-        of_unlink(f.tmp);
-    return ok;
-}
-
-bool of_rename(std::string &tmp, const std::string &path)
-{
-    if (!tmp.empty() && std::rename(tmp.c_str(), path.c_str()) == 0) {
-        tmp.clear();
-        return true;
-    }
-    of_unlink(tmp);
-    return false;
+    return put_all(f, static_cast<const unsigned char *>(p), n, off);
 }
 
 bool of_commit(ofile &f)
@@ -176,20 +128,20 @@ bool of_commit(ofile &f)
         of_drop(f);
         return false;
     }
-    return of_finish(f) && of_rename(f.tmp, f.path);
+    const int id = of_release(f);
+    return f.sink->commit(id);
 }
 
-void of_unlink(std::string &tmp)
+int of_release(ofile &f)
 {
-    if (!tmp.empty())
-        unlink(tmp.c_str());
-    tmp.clear();
+    const int id = f.id;
+    f.id = -1;
+    return id;
 }
 
 void of_drop(ofile &f)
 {
-    if (f.fd >= 0)
-        close(f.fd);
-    f.fd = -1;
-    of_unlink(f.tmp);
+    if (f.id >= 0)
+        f.sink->abandon(f.id);
+    f.id = -1;
 }

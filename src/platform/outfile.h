@@ -1,14 +1,14 @@
-// An output written under a temporary name in its own directory and renamed
-// over the final name only once it is complete, so that a failed run never
-// leaves a half-written file under that name nor destroys an earlier one.
+// An output of a run as the phases write it: through a sink, which holds
+// it apart from its final name until the run completes.
 //
-// Writes go through a page-aligned window and out with pwrite at offsets
-// that are multiples of the window, which the page cache copies fastest.
+// Writes go through a page-aligned window and out at offsets that are
+// multiples of the window, which the page cache copies fastest.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <glyphwain/convert.h>
 
 inline constexpr size_t of_win = 128 * 1024;
 // Room beyond the window, so that a record of up to this many bytes can be
@@ -20,17 +20,22 @@ struct of_mem_free {
 };
 
 struct ofile {
-    int fd = -1;
-    std::string tmp;    // the temporary file while it is being written
+    glyphwain::sink *sink = nullptr;
+    int id = -1;        // the sink's output while it is being written
     std::string path;   // the final name
     std::unique_ptr<unsigned char[], of_mem_free> win;   // kept for the next file
-    uint64_t base = 0;  // file offset of win[0], a multiple of of_win
+    uint64_t base = 0;  // offset of win[0], a multiple of of_win
     size_t fill = 0;    // bytes of the window in use
 };
 
-// Creates the temporary file for path. False, with errno set, when it
-// cannot be created.
-bool of_open(ofile &f, const std::string &path);
+// Creates the output path of type mime in s. 0, or what the sink's create
+// answered: -1 (errno says why) or glyphwain::sink_is_input.
+int of_open(ofile &f, glyphwain::sink &s, const std::string &path, const char *mime);
+
+// Ends the run for of_open's answer e about the output path of kind ("ttf",
+// "bmf"): "cannot open out-file(kind)", or, for an output that would replace
+// the input, "out-file(kind) is the inp-file".
+[[noreturn]] void quit_open(int e, const char *kind, const std::string &path);
 
 // Appends n bytes at the write position.
 bool of_write(ofile &f, const void *p, size_t n);
@@ -51,16 +56,12 @@ bool of_skip(ofile &f, uint64_t off);
 bool of_flush(ofile &f);
 bool of_put(ofile &f, const void *p, size_t n, uint64_t off);
 
-// Closes a flushed file: it is complete under its temporary name.
-bool of_finish(ofile &f);
-
-// Renames a finished file to its final name. On failure the temporary
-// file is removed and false returned.
-bool of_rename(std::string &tmp, const std::string &path);
-
-// Flushes, finishes and renames.
+// Flushes and commits: the output is whole. On failure it is abandoned.
 bool of_commit(ofile &f);
 
-// Closes and removes an unfinished output; harmless when none is open.
+// Hands the output, flushed, over to the caller, who commits or abandons it
+// through the sink; f has none after it.
+int of_release(ofile &f);
+
+// Abandons an unfinished output; harmless when none is open.
 void of_drop(ofile &f);
-void of_unlink(std::string &tmp);

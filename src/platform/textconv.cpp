@@ -23,8 +23,8 @@ static bool sjis_lead(unsigned char b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// Converts one character of 1 or 2 bytes; returns its UTF-8 length, or -1
-// when the C library cannot convert it.
+// Converts one character of 1 or 2 bytes with cd; returns its UTF-8 length,
+// or -1 when the C library cannot convert it.
 static int conv_unit(iconv_t cd, const char *in, size_t n, char *u8, size_t cap)
 {
     if (cd == (iconv_t)-1)
@@ -45,10 +45,10 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
         return -1;
     const int32_t n = *src_len < 0 ? 0 : *src_len;
     const int32_t cap = *dst_len < 0 ? 0 : *dst_len;
+    // Opened for each string, not kept: conversions may run on several
+    // threads at once, and a descriptor holds its shift state.
+    const iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
     int32_t i = 0, o = 0;
-    // Opened for this call: the TrueType and bitmap phases of a run convert
-    // at the same time.
-    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(src[i]);
         char u8[8];

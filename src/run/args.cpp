@@ -2,13 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 #include "base/quit.h"
 
 namespace {
-// Strikes are exported on this many threads unless --jobs says otherwise.
-constexpr unsigned default_jobs_max = 4;
-constexpr long jobs_max = 64;
 
 // N of --jobs=N: a positive decimal number, or 0 when it is not one.
 int jobs_value(const char *v)
@@ -19,7 +15,7 @@ int jobs_value(const char *v)
     for (const char *p = v; *p; p++) {
         if (*p < '0' || *p > '9')
             return 0;
-        n = std::min(n * 10 + (*p - '0'), jobs_max);
+        n = std::min(n * 10 + (*p - '0'), long(jobs_max));
     }
     return static_cast<int>(n);
 }
@@ -96,5 +92,5 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
     for (int k = i + need; k < argc; k++)
         ldiag(log, "%s: extra operand, ignored", argv[k]);
     if (o.jobs == 0)
-        o.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
+        o.jobs = default_jobs();
 }

@@ -2,7 +2,9 @@
 // parts it uses.
 #pragma once
 #include <string>
+#include <glyphwain/convert.h>
 #include "base/log.h"
+#include "base/quit.h"
 #include "container/face.h"
 #include "run/faces.h"
 #include "platform/outfile.h"
@@ -31,4 +33,19 @@ struct run_ctx {
     tbl_plan plan;
     ofile out;         // the TrueType output while it is written
     logbuf &log;
+    glyphwain::sink &sink;   // where every output goes
 };
+
+// The run of c's options over the faces found in c.file: the --list lines,
+// or the chosen face's outputs. Returns after --list; a conversion ends with
+// quit, "" when it is complete.
+void convert_faces(run_ctx &c);
+
+// Ends a run as q says: the sink keeps the outputs of a complete run (one
+// it cannot keep makes it fail) and drops those of any other. Prints the
+// last line and returns the exit status, as end_run.
+int end_conv(run_ctx &c, const quit_sig &q);
+
+// The jobs a run takes when --jobs does not say, and the most it takes.
+int default_jobs();
+inline constexpr int jobs_max = 64;

@@ -61,7 +61,7 @@ void gather_faces(const inp_file &file, const face_set &fs, all_faces &af)
         uint64_t last = 0;
         for (const face &f : fs.faces)
             last = std::max(last, f.dir_off);
-        if (fs.in.fd == file.fd)
+        if (same_inp(fs.in, file))
             af.hit = scan_true(file, last);
     } else {
         af.in = file;

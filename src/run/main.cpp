@@ -1,8 +1,10 @@
 #include <cstdio>
 #include "run/run.h"
+#include "sink/tmp_reg.h"
 
 int main(int argc, char **argv)
 {
+    tmp_reg_on_signals();
     logbuf log{stdout, {}, stderr, {}};
     return run_main(argc, argv, log);
 }

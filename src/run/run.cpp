@@ -4,17 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "bmf_out/phase.h"
-#include "classic/export.h"
-#include "classic/ttf.h"
 #include "run/args.h"
 #include "run/ctx.h"
-#include "run/face_name.h"
 #include "run/faces.h"
 #include "run/zip_fork.h"
-#include "sfnt_in/locate.h"
-#include "ttf_out/dir.h"
-#include "ttf_out/emit.h"
 
 int end_run(const quit_sig &q, logbuf &log)
 {
@@ -23,6 +16,8 @@ int end_run(const quit_sig &q, logbuf &log)
         return 0;
     }
     lprintf(log, "error : %s\n", q.msg.c_str());
+    if (!q.diag.empty())
+        ldiag(log, "%s", q.diag.c_str());
     return q.msg == usage_txt ? 2 : 1;
 }
 
@@ -128,59 +123,7 @@ void open_inp(run_ctx &c)
     }
 }
 
-// Converts face n to ofn.ttf, and with -be to its bmf files; returns once
-// they are complete, ends the run (or with --all-faces the face) otherwise.
-void convert_face(run_ctx &c, size_t n, const std::string &ofn)
-{
-    if (n >= c.all.sfnt.size()) {
-        // A classic family: bitmap-only TrueType, and with -be its bmf files
-        // first, which say the fonts' warnings.
-        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
-        logbuf said;
-        if (c.opt.be && export_classic(c.faces.in, cf, ofn, c.log) == 0)
-            quit("face " + std::to_string(n + 1) +
-                 ": every font of the classic family was refused, no bmf file written");
-        const int ttfs = classic_ttf(c.faces.in, cf, ofn, c.log, c.opt.be ? said : c.log);
-        if (ttfs == 0 && !c.opt.be)
-            quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
-        return;
-    }
-    c.font = face_font(c.all, n);
-    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
-    bmf_export_ptr bmf;
-    if (c.opt.be)
-        bmf = begin_bmf(c.font, ofn, c.opt.jobs, bitmap_hint(c.all, n));
-    emit_ttf(c.font, c.plan, c.out, ofn, c.log);
-    write_dir(c.plan, c.out, c.log);
-    if (bmf)
-        end_bmf(*bmf, c.log);
-}
-
-// --all-faces: every face in turn, to outputname-<face name>. A face that
-// fails gets its error line and the next one follows; the run fails after
-// the last when any did.
-[[noreturn]] void convert_all(run_ctx &c)
-{
-    const std::vector<std::string> names = face_names(c.all);
-    if (names.empty())
-        quit("file is not macttf");
-    size_t failed = 0;
-    for (size_t n = 0; n < names.size(); n++) {
-        lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
-        try {
-            convert_face(c, n, c.opt.ofn + "-" + names[n]);
-        } catch (const quit_sig &q) {
-            of_drop(c.out);
-            lprintf(c.log, "error : %s\n", q.msg.c_str());
-            failed++;
-        }
-    }
-    if (failed > 0)
-        quit(std::to_string(failed) + " of " + std::to_string(names.size()) + " faces failed");
-    quit("");
-}
-
-int run_seq(run_ctx &c, int argc, char **argv)
+int run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc, char **argv)
 {
     read_args(argc, argv, c.opt, c.log);
     if (c.opt.what == rw_help) {
@@ -191,28 +134,26 @@ int run_seq(run_ctx &c, int argc, char **argv)
         lprintf(c.log, "glyphwain %s\n", GW_VERSION);
         return 0;
     }
+    // No output may replace the input, or the companion read for it.
+    sink.guard(c.opt.ifn);
     open_inp(c);
-    if (c.opt.what == rw_list) {
-        list_faces(c.all, c.log);
-        return 0;
-    }
-    if (c.opt.every)
-        convert_all(c);
-    convert_face(c, choose_face(c.all, c.opt.face), c.opt.ofn);
-    quit("");
+    sink.guard(c.file.fd);
+    convert_faces(c);
+    return 0;
 }
 }
 
 int run_main(int argc, char **argv, logbuf &log)
 {
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log};
+    glyphwain::file_sink sink;
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, sink};
     int status;
     try {
-        status = run_seq(c, argc, argv);
+        status = run_seq(c, sink, argc, argv);
     } catch (const quit_sig &q) {
-        status = end_run(q, log);
+        status = end_conv(c, q);
     } catch (const std::bad_alloc &) {
-        status = end_run(quit_sig{"out of memory"}, log);
+        status = end_conv(c, quit_sig{"out of memory", {}});
     }
     drop_faces(c.faces);
     if (c.file.fd >= 0)

@@ -1,5 +1,6 @@
-// Run control: the command line, the order of the phases, and how the end
-// of a run becomes its last line and exit status.
+// The command line: its options and input, around the core (convert.cpp)
+// and the file sink, and how the end of a run becomes its last line and
+// exit status.
 #pragma once
 #include "base/log.h"
 #include "base/quit.h"

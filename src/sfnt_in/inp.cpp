@@ -1,9 +1,17 @@
 #include "sfnt_in/inp.h"
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 bool inp_read(const inp_file &f, uint64_t pos, size_t n, unsigned char *dst)
 {
+    if (f.mem) {
+        if (pos > f.size || n > f.size - pos)
+            return false;
+        if (n)
+            std::memcpy(dst, f.mem + pos, n);
+        return true;
+    }
     if (f.fd < 0 || pos > f.size || n > f.size - pos || pos > uint64_t(INT64_MAX))
         return false;
     while (n > 0) {

@@ -1,7 +1,6 @@
 #include "ttf_out/dir.h"
 #include <vector>
 #include "platform/byteord.h"
-#include "platform/ftype.h"
 #include "base/quit.h"
 #include "ttf_out/emit.h"
 
@@ -57,6 +56,6 @@ void write_dir(const tbl_plan &p, ofile &out, logbuf &log)
     if (!of_put(out, adj, sizeof adj, patch) || !of_commit(out))
         quit(ttf_write_err);
 
+    // The sink types the file as it keeps it.
     lprintf(log, "set MIME\n");
-    set_ftype(out.path.c_str(), "application/x-truetype");
 }

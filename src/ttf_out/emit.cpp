@@ -1,6 +1,5 @@
 #include "ttf_out/emit.h"
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 #include "base/quit.h"
@@ -123,15 +122,15 @@ static void write_made(ttf_out &o, TBLHD *e, std::vector<unsigned char> &t)
     ttf_write(o, t.data(), set_tbl(o, e, t.data(), len));
 }
 
-void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log)
+void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink,
+              const std::string &ofn, logbuf &log)
 {
     lprintf(log, "open for output(ttf)\n");
     if (p.tbldir.size() > 0xFFFF)
         quit("out-file(ttf) too large");
-    if (!of_open(out, ofn + ".ttf")) {
-        ldiag(log, "%s.ttf: %s", ofn.c_str(), std::strerror(errno));
-        quit("cannot open out-file(ttf)");
-    }
+    const std::string path = ofn + ".ttf";
+    if (const int e = of_open(out, sink, path, ttf_mime))
+        quit_open(e, "ttf", path);
     ttf_out o{out, 12 + 16 * uint64_t(p.tbldir.size())};
     if (!of_skip(out, o.wpos))
         quit(ttf_write_err);

@@ -32,6 +32,9 @@ unsigned long set_tbl(ttf_out &o, TBLHD *e, unsigned char *buf, unsigned long le
 // Writes to the TrueType output or ends the run with ttf_write_err.
 void ttf_write(ttf_out &o, const void *p, size_t n);
 
-// Opens ofn.ttf and writes every planned table behind the gap kept for the
-// directory.
-void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, const std::string &ofn, logbuf &log);
+inline constexpr const char ttf_mime[] = "application/x-truetype";
+
+// Opens ofn.ttf in sink and writes every planned table behind the gap kept
+// for the directory.
+void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink,
+              const std::string &ofn, logbuf &log);

@@ -1,7 +1,6 @@
 #include "ttf_out/mem_sfnt.h"
 #include "base/quit.h"
 #include "platform/byteord.h"
-#include "platform/ftype.h"
 #include "platform/outfile.h"
 #include "sfnt_in/tbl.h"
 #include "ttf_out/dir.h"
@@ -52,14 +51,14 @@ std::vector<unsigned char> build_sfnt(std::vector<mem_tbl> tbls)
     return f;
 }
 
-void write_mem_ttf(const std::string &path, const std::vector<unsigned char> &font)
+void write_mem_ttf(glyphwain::sink &sink, const std::string &path,
+                   const std::vector<unsigned char> &font)
 {
     ofile out;
-    if (!of_open(out, path))
-        quit("cannot open out-file(ttf)");
+    if (const int e = of_open(out, sink, path, ttf_mime))
+        quit_open(e, "ttf", path);
     if (!of_write(out, font.data(), font.size()) || !of_commit(out)) {
         of_drop(out);
         quit(ttf_write_err);
     }
-    set_ftype(path.c_str(), "application/x-truetype");
 }

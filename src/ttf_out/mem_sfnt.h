@@ -2,6 +2,7 @@
 // one place it goes out to its file.
 #pragma once
 #include "base/log.h"
+#include <glyphwain/convert.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct mem_tbl {
 // 4 bytes, and head's checkSumAdjustment set (head at least 12 bytes).
 std::vector<unsigned char> build_sfnt(std::vector<mem_tbl> tbls);
 
-// Writes the file under a temporary name, renames it to path and types it
-// application/x-truetype; ends the run with "cannot open out-file(ttf)" or
-// "cannot write out-file(ttf)" when that fails, leaving nothing behind.
-void write_mem_ttf(const std::string &path, const std::vector<unsigned char> &font);
+// Writes the file into sink as path, typed application/x-truetype; ends the
+// run as of_open's refusal says, or with "cannot write out-file(ttf)",
+// leaving nothing behind.
+void write_mem_ttf(glyphwain::sink &sink, const std::string &path,
+                   const std::vector<unsigned char> &font);

@@ -55,6 +55,7 @@ struct writer {
     uint32_t slots;
     std::string ofn;
     bmf_file b;
+    glyphwain::file_sink sink;
     writer(const char *fam, const char *sty, const char *copy, uint32_t n) : slots(n)
     {
         std::strcpy(nm.family, fam);
@@ -62,12 +63,14 @@ struct writer {
         std::strcpy(nm.copyright, copy);
         ofn = s / "w";
     }
-    void open(uint8_t ppem, logbuf &log) { open_bmf(b, nm, slots, ppem, ofn, log); }
+    void open(uint8_t ppem, logbuf &log) { open_bmf(b, sink, nm, slots, ppem, ofn, log); }
     void close(logbuf &log)
     {
-        std::string tmp;
-        close_bmf(b, nm, tmp);
-        commit_bmf(tmp, b.out.path, log);
+        int out = -1;
+        close_bmf(b, nm, out);
+        commit_bmf(sink, out, log);
+        std::string failed;
+        ASSERT_TRUE(sink.finish(true, failed));
     }
     bytes file(uint8_t ppem) { return read_file(s / ("w_" + std::to_string(ppem))); }
 };

@@ -1,5 +1,6 @@
 #include "bmf_out/strike_idx.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -57,4 +58,37 @@ TEST(strike_idx, gives_the_plain_walk_matches_in_order)
         const uint64_t cap = round % 4 == 3 ? 500 : 1u << 20;
         ASSERT_EQ(idx_walk(r, map, cap), plain_walk(r, map, cap)) << "round " << round;
     }
+}
+
+TEST(make_codes, gives_the_plain_lists_at_the_edges)
+{
+    // Codes and glyphs at both ends of their ranges, alone in their group of
+    // four codes or 64 glyphs, or filling it; code 0xFFFF is never a code,
+    // nor glyph 0 a glyph.
+    std::vector<uint16_t> map(65536, 0);
+    const std::vector<std::pair<uint32_t, uint16_t>> set = {
+        {0, 1}, {3, 0xFFFF}, {4, 63}, {5, 64}, {6, 65}, {7, 0}, {0xFFFB, 2}, {0xFFFE, 0xFFFE},
+        {0xFFFF, 7}, {100, 127}, {101, 128}, {102, 1}};
+    for (auto [c, g] : set)
+        map[c] = g;
+    code_list cl;
+    make_codes(map.data(), cl);
+    std::vector<uint16_t> codes, glyphs;
+    for (uint32_t c = 0; c <= 0xFFFE; c++)
+        if (map[c])
+            codes.push_back(uint16_t(c));
+    std::vector<bool> has(65536);
+    for (uint32_t c = 0; c <= 0xFFFE; c++)
+        has[map[c]] = true;
+    for (uint32_t g = 1; g < 65536; g++)
+        if (has[g])
+            glyphs.push_back(uint16_t(g));
+    EXPECT_EQ(cl.code, codes);
+    EXPECT_EQ(cl.glyph, glyphs);
+    ASSERT_EQ(cl.below.size(), 65537u);
+    for (uint32_t g = 0; g <= 65536; g++)
+        ASSERT_EQ(cl.below[g], std::lower_bound(glyphs.begin(), glyphs.end(), g) - glyphs.begin())
+            << g;
+    for (size_t i = 0; i < codes.size(); i++)
+        EXPECT_EQ(cl.glyph[cl.dg[i]], map[codes[i]]);
 }

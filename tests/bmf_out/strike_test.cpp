@@ -190,7 +190,8 @@ TEST(strike_walk, missing_bitmap_tables)
         run_res r = run_gw({"-be", "in.mac", "out"}, s.dir);
         EXPECT_EQ(r.last(), has_bloc ? "error : not found table[bdat]" : "error : not found table[bloc]");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf"}));
+        // A failed run keeps none of its outputs.
+        EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac"}));
     }
 }
 
@@ -272,20 +273,29 @@ TEST(strike_walk, a_hostile_overlap_is_bounded)
     EXPECT_EQ(s.recs.size(), 65536u);
 }
 
-TEST(strike_walk, a_failed_strike_leaves_earlier_strikes_complete)
+TEST(strike_walk, a_failed_strike_leaves_every_earlier_output)
 {
-    // The second strike's glyphs outgrow what the file system allows.
+    // The second strike's glyphs outgrow what the file system allows, after
+    // the TrueType file and the first strike are written: the outputs of an
+    // earlier run stay as they were, and nothing of this one is left.
     std::vector<std::string> solid(64, std::string(64, '#'));
     std::vector<glyph_img> big(20, img_of(solid, 0, 64, 64, 64));
     bytes bloc, bdat;
     make_bitmaps({{8, {{2, 5, 3, 3, {g_a}}}}, {16, {{1, 7, 3, 22, big}}}}, bloc, bdat);
-    scratch s;
-    write_file(s / "in.mac", font_with(cmap_run(0x41, 0x54, 3), bloc, bdat));
-    run_res r = run_gw({"-be", "in.mac", "out"}, s.dir, 30000);
-    EXPECT_EQ(r.last(), "error : cannot write out-file(bmf)");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf", "out_8"}));
-    EXPECT_EQ(read_bmf(read_file(s / "out_8")).recs.size(), 1u);
+    for (const char *jobs : {"--jobs=1", "--jobs=4"}) {
+        scratch s;
+        write_file(s / "in.mac", font_with(cmap_run(0x41, 0x54, 3), bloc, bdat));
+        const bytes old_ttf{'t', 't', 'f'}, old_8{'8'};
+        write_file(s / "out.ttf", old_ttf);
+        write_file(s / "out_8", old_8);
+        run_res r = run_gw({jobs, "-be", "in.mac", "out"}, s.dir, 30000);
+        EXPECT_EQ(r.last(), "error : cannot write out-file(bmf)") << jobs;
+        EXPECT_TRUE(r.has("open for output(bmf-8pt)")) << jobs;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf", "out_8"})) << jobs;
+        EXPECT_EQ(read_file(s / "out.ttf"), old_ttf) << jobs;
+        EXPECT_EQ(read_file(s / "out_8"), old_8) << jobs;
+    }
 }
 
 TEST(strike_walk, strikes_walked_in_pieces_on_threads_give_the_serial_run)

@@ -100,7 +100,9 @@ def ended_well(r, label):
 
 
 def ended_in_error(r, label, pattern):
-    return expect(r.rc == 1 and re.fullmatch("error : " + pattern, r.last) and not r.err,
+    # Standard error may say why, in the program's own lines, and no more.
+    other = [l for l in r.err.splitlines() if not l.startswith("glyphwain: ")]
+    return expect(r.rc == 1 and re.fullmatch("error : " + pattern, r.last) and not other,
                   "%s: want an error line /%s/, got %s" % (label, pattern, r.what()))
 
 
@@ -895,8 +897,7 @@ def mode_broken(a, work):
         with open(path, "wb") as fh:
             fh.write(data)
         r = run([a.gw, path, os.path.join(sub, "in")])
-        ended_in_error(r, "output over " + name, r"out-file\(ttf\) .*/%s is the inp-file"
-                       % re.escape(name))
+        ended_in_error(r, "output over " + name, r"out-file\(ttf\) is the inp-file")
         expect(read_file(path) == data and os.listdir(sub) == [name],
                "output over %s: the input changed, or %s written" % (name, os.listdir(sub)))
     # The fuzz seeds of classic fonts end cleanly both ways.

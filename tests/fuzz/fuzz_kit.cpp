@@ -1,54 +1,24 @@
 #include "fuzz_kit.h"
-#include <dirent.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <glyphwain/convert.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "run/run.h"
 
 namespace {
 
-std::string scratch;   // created once per process
-std::string inp;       // the input file inside it
+const uint8_t *inp = nullptr;   // the input of the current call
+size_t inp_len = 0;
 bool run_ttf = true, run_be = true;
 bool verbose = false;
+int threads = 1;
 
 [[noreturn]] void fail(const char *what, const std::string &detail)
 {
     std::fprintf(stderr, "gw_fuzz: invariant broken: %s %s\n", what, detail.c_str());
     __builtin_trap();
-}
-
-std::vector<std::string> list_dir()
-{
-    std::vector<std::string> v;
-    DIR *d = opendir(scratch.c_str());
-    if (!d)
-        fail("cannot list", scratch);
-    while (dirent *e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-            v.push_back(e->d_name);
-    closedir(d);
-    return v;
-}
-
-bool slurp(const std::string &path, std::vector<unsigned char> &v)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    v.clear();
-    unsigned char b[65536];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0)
-        v.insert(v.end(), b, b + n);
-    std::fclose(f);
-    return true;
 }
 
 uint32_t be32(const std::vector<unsigned char> &v, size_t o)
@@ -61,13 +31,10 @@ uint16_t be16(const std::vector<unsigned char> &v, size_t o)
     return static_cast<uint16_t>(v[o] << 8 | v[o + 1]);
 }
 
-// A TrueType file under its final name is whole: its words sum to the magic
-// and its directory lies inside it.
-void check_ttf(const std::string &path)
+// A TrueType output is whole: its words sum to the magic and its directory
+// lies inside it.
+void check_ttf(const std::vector<unsigned char> &v, const std::string &path)
 {
-    std::vector<unsigned char> v;
-    if (!slurp(path, v))
-        fail("cannot read", path);
     if (v.size() % 4 || v.size() < 12)
         fail("ttf length not a whole number of words", path);
     uint32_t s = 0;
@@ -87,13 +54,10 @@ void check_ttf(const std::string &path)
     }
 }
 
-// A bmf file under its final name is whole: header, the full hash table, and
-// every slot pointing into the glyph area.
-void check_bmf(const std::string &path)
+// A bmf output is whole: header, the full hash table, and every slot
+// pointing into the glyph area.
+void check_bmf(const std::vector<unsigned char> &v, const std::string &path)
 {
-    std::vector<unsigned char> v;
-    if (!slurp(path, v))
-        fail("cannot read", path);
     if (v.size() < 38 || be32(v, 0) != 0x7C42653B)
         fail("bmf header", path);
     const uint32_t H = be32(v, 4);
@@ -114,20 +78,16 @@ void check_bmf(const std::string &path)
 
 void fuzz_run(bool be)
 {
-    std::string ofn = scratch + "/o";
-    std::vector<std::string> args{"glyphwain"};
-    if (be)
-        args.push_back("-be");
-    args.push_back(inp);
-    args.push_back(ofn);
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    logbuf log{verbose ? stdout : nullptr, {}};
-    const int st = run_main(static_cast<int>(args.size()), argv.data(), log);
-    std::string last_line, cur_line = log.text;
+    glyphwain::options o;
+    o.be = be;
+    o.jobs = threads;
+    o.output = "o";
+    glyphwain::mem_sink sink;
+    const glyphwain::result r = glyphwain::convert(inp, inp_len, o, sink);
+    if (verbose)
+        std::fwrite(r.lines.data(), 1, r.lines.size(), stdout);
+    const int st = r.status;
+    std::string last_line, cur_line = r.lines;
     if (!cur_line.empty() && cur_line.back() == '\n') {
         cur_line.pop_back();
         const size_t nl = cur_line.rfind('\n');
@@ -138,60 +98,43 @@ void fuzz_run(bool be)
     const char *mode = be ? "(-be)" : "(ttf)";
     if (st != 0 && st != 1)
         fail("exit status", std::to_string(st) + mode);
-    if (!verbose) {
-        if (!cur_line.empty())
-            fail("unterminated last line", cur_line + mode);
-        if (st == 0 && last_line != "complete")
-            fail("status 0 without complete:", last_line + mode);
-        if (st == 1 && last_line.rfind("error : ", 0) != 0)
-            fail("status 1 without an error line:", last_line + mode);
-    }
+    if (!cur_line.empty())
+        fail("unterminated last line", cur_line + mode);
+    if (st == 0 && last_line != "complete")
+        fail("status 0 without complete:", last_line + mode);
+    if (st == 1 && last_line.rfind("error : ", 0) != 0)
+        fail("status 1 without an error line:", last_line + mode);
+    // A failed run keeps nothing: no output is passed off as done.
+    if (st == 1 && !sink.outputs.empty())
+        fail("outputs kept by a failed run:", sink.outputs[0].name + mode);
 
     bool have_ttf = false, any_ttf = false;
-    for (const std::string &f : list_dir()) {
-        const std::string p = scratch + "/" + f;
-        if (f == "in")
-            continue;
-        if (f.find(".tmp") != std::string::npos)
-            fail("temporary file left", p + mode);
-        const bool ttf_name = f.size() > 4 && f.compare(f.size() - 4, 4, ".ttf") == 0;
-        if (f == "o.ttf" || (ttf_name && f.rfind("o_", 0) == 0)) {
+    for (const glyphwain::output &f : sink.outputs) {
+        const std::string &n = f.name;
+        const bool ttf_name = n.size() > 4 && n.compare(n.size() - 4, 4, ".ttf") == 0;
+        if (n == "o.ttf" || (ttf_name && n.rfind("o_", 0) == 0)) {
             // A classic family's styles get o_<Style>.ttf beside o.ttf.
-            have_ttf = have_ttf || f == "o.ttf";
+            if (n == "o.ttf" && have_ttf)
+                fail("ttf written twice", mode);
+            have_ttf = have_ttf || n == "o.ttf";
             any_ttf = true;
-            check_ttf(p);
-        } else if (f.rfind("o_", 0) == 0) {
+            check_ttf(f.bytes, n);
+        } else if (n.rfind("o_", 0) == 0) {
             if (!be)
-                fail("bmf file without -be", p);
-            check_bmf(p);
+                fail("bmf file without -be", n);
+            check_bmf(f.bytes, n);
         } else {
-            fail("unexpected file", p + mode);
+            fail("unexpected output", n + mode);
         }
-        unlink(p.c_str());
     }
     // A classic bitmap face writes one .ttf per style, o.ttf only for a plain
-    // style, and never opens the ttf of an sfnt face (its lines are not
-    // kept when verbose); without -be it completes with one at least.
-    const bool classic = verbose || log.text.find("open for output(ttf)") == std::string::npos;
+    // style, and never opens the ttf of an sfnt face; without -be it
+    // completes with one at least.
+    const bool classic = r.lines.find("open for output(ttf)") == std::string::npos;
     if (st == 0 && !have_ttf && !classic)
         fail("complete without the ttf", mode);
-    if (st == 0 && !be && !verbose && classic && !any_ttf)
+    if (st == 0 && !be && classic && !any_ttf)
         fail("classic face complete without a ttf", mode);
-    // Without -be nothing can fail once a ttf is under its name.
-    if (st == 1 && !be && any_ttf)
-        fail("error after the ttf was complete", mode);
-}
-
-namespace {
-void rm_scratch()
-{
-    if (scratch.empty())
-        return;
-    for (const std::string &f : list_dir())
-        unlink((scratch + "/" + f).c_str());
-    rmdir(scratch.c_str());
-}
-
 }
 
 void fuzz_setup()
@@ -207,31 +150,18 @@ void fuzz_setup()
     }
     const char *v = std::getenv("GW_FUZZ_VERBOSE");
     verbose = v && *v && std::strcmp(v, "0") != 0;
-
-    // No output of an input this small comes near 1 GiB: a run that writes
-    // without end is stopped by SIGXFSZ, which libFuzzer reports.
-    rlimit fs{rlim_t(1) << 30, rlim_t(1) << 30};
-    if (setrlimit(RLIMIT_FSIZE, &fs) != 0) {
-        std::perror("gw_fuzz: setrlimit");
+    const char *t = std::getenv("GW_FUZZ_THREADS");
+    threads = t && *t ? std::atoi(t) : 1;
+    if (threads < 1 || threads > 64) {
+        std::fprintf(stderr, "gw_fuzz: GW_FUZZ_THREADS must be 1 to 64\n");
         std::exit(2);
     }
-
-    const char *t = std::getenv("TMPDIR");
-    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/gw_fuzz.XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-        std::perror("gw_fuzz: mkdtemp");
-        std::exit(2);
-    }
-    scratch = tmpl;
-    inp = scratch + "/in";
-    std::atexit(rm_scratch);
 }
 
 void fuzz_input(const uint8_t *data, size_t size)
 {
-    FILE *f = std::fopen(inp.c_str(), "wb");
-    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
-        fail("cannot write the input", inp);
+    inp = data;
+    inp_len = size;
 }
 
 bool fuzz_mode(bool be)

@@ -1,12 +1,13 @@
-// What the fuzz target needs around its call: a scratch folder, the input
-// written into it, and the checks a run must pass whatever the input holds:
-// it ends with "complete" (status 0) or one "error : " line (status 1),
-// leaves no temporary file, and leaves under a final name only outputs that
-// are complete.
+// What the fuzz target needs around its call: the conversion of the input
+// in memory, into a memory sink, and the checks a run must pass whatever
+// the input holds: it ends with "complete" (status 0) or one "error : "
+// line (status 1), a failed run keeps no output, and every output kept is
+// whole.
 //
 // GW_FUZZ_MODE=ttf|be|both (default both) picks the runs made per input, so
-// that a campaign can be aimed at one mode. GW_FUZZ_VERBOSE=1 lets the
-// program's own output through, for looking at a single crash input.
+// that a campaign can be aimed at one mode. GW_FUZZ_VERBOSE=1 prints the
+// run's lines, for looking at a single crash input. GW_FUZZ_THREADS=N
+// (default 1) exports strikes on N threads, for the pool's own roads.
 #pragma once
 #include <cstddef>
 #include <cstdint>

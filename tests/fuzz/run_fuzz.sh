@@ -29,7 +29,8 @@ ttf|be|both|all) ;;
 esac
 
 cd "$root"
-# Every run creates, renames and removes files: keep them in memory.
+# Runs convert in memory; only a BinHex input is decoded into a temporary
+# file: keep it in memory too.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     TMPDIR=/dev/shm
     export TMPDIR

@@ -1,4 +1,5 @@
-// Outputs renamed into place when complete, and their file type.
+// Outputs written through the window, kept by the file sink, and their file
+// type.
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,18 +9,23 @@
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
-TEST(ofile, appears_under_its_name_only_when_committed)
+TEST(ofile, appears_under_its_name_only_when_the_run_is_complete)
 {
     scratch s;
     write_file(s / "out", {'o', 'l', 'd'});
+    glyphwain::file_sink sink;
     ofile f;
-    ASSERT_TRUE(of_open(f, s / "out"));
+    ASSERT_EQ(of_open(f, sink, s / "out", "application/x-test"), 0);
     ASSERT_TRUE(of_write(f, "0123456789", 10));
     ASSERT_TRUE(of_flush(f));
     ASSERT_TRUE(of_put(f, "ab", 2, 2));
     EXPECT_EQ(read_file(s / "out"), (bytes{'o', 'l', 'd'}));
     EXPECT_EQ(s.files().size(), 2u);   // the old file and the temporary one
     ASSERT_TRUE(of_commit(f));
+    // Committed, it waits for the end of the run under its temporary name.
+    EXPECT_EQ(read_file(s / "out"), (bytes{'o', 'l', 'd'}));
+    std::string failed;
+    ASSERT_TRUE(sink.finish(true, failed));
     EXPECT_EQ(read_file(s / "out"), (bytes{'0', '1', 'a', 'b', '4', '5', '6', '7', '8', '9'}));
     EXPECT_EQ(s.files(), std::vector<std::string>{"out"});
     struct stat st;
@@ -28,20 +34,27 @@ TEST(ofile, appears_under_its_name_only_when_committed)
     umask(m);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~m);
 
-    ASSERT_TRUE(of_open(f, s / "out"));
+    // Abandoned, or committed in a run that fails: no trace, the old file kept.
+    ASSERT_EQ(of_open(f, sink, s / "out", "application/x-test"), 0);
     ASSERT_TRUE(of_write(f, "x", 1));
     of_drop(f);
+    ASSERT_EQ(of_open(f, sink, s / "out2", "application/x-test"), 0);
+    ASSERT_TRUE(of_write(f, "y", 1));
+    ASSERT_TRUE(of_commit(f));
+    EXPECT_EQ(s.files().size(), 2u);
+    ASSERT_TRUE(sink.finish(false, failed));
     EXPECT_EQ(s.files(), std::vector<std::string>{"out"});
     EXPECT_EQ(read_file(s / "out").size(), 10u);
 
-    EXPECT_FALSE(of_open(f, s / "no/dir/out"));
+    EXPECT_EQ(of_open(f, sink, s / "no/dir/out", "application/x-test"), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(ofile, window_writes_give_the_bytes_of_a_plain_buffer)
 {
     // Sequential writes, skips within and beyond the window, and records
-    // built in place across window ends: the file holds what one buffer
-    // written in order would hold.
+    // built in place across window ends: the output holds what one buffer
+    // written in order would hold, in either sink.
     struct step {
         char op;       // 'w' write, 's' skip to, 'r' record built in place
         size_t n;      // bytes, or the offset to skip to
@@ -56,28 +69,40 @@ TEST(ofile, window_writes_give_the_bytes_of_a_plain_buffer)
     unsigned seed = 1;
     for (size_t k = 0; k < cases.size(); k++) {
         scratch s;
-        ofile f;
+        glyphwain::file_sink fs;
+        glyphwain::mem_sink ms;
+        ofile f, g;
         bytes want;
-        ASSERT_TRUE(of_open(f, s / "out"));
+        ASSERT_EQ(of_open(f, fs, s / "out", "application/x-test"), 0);
+        ASSERT_EQ(of_open(g, ms, "out", "application/x-test"), 0);
         for (const step &st : cases[k]) {
             if (st.op == 's') {
                 want.resize(st.n, 0);
                 ASSERT_TRUE(of_skip(f, st.n));
+                ASSERT_TRUE(of_skip(g, st.n));
                 continue;
             }
             bytes b(st.n);
             for (auto &x : b)
                 x = uint8_t(seed = seed * 1103515245 + 12345);
             want.insert(want.end(), b.begin(), b.end());
-            if (st.op == 'w') {
-                ASSERT_TRUE(of_write(f, b.data(), b.size()));
-            } else {
-                std::copy(b.begin(), b.end(), of_room(f));
-                ASSERT_TRUE(of_add(f, b.size()));
+            for (ofile *o : {&f, &g}) {
+                if (st.op == 'w') {
+                    ASSERT_TRUE(of_write(*o, b.data(), b.size()));
+                } else {
+                    std::copy(b.begin(), b.end(), of_room(*o));
+                    ASSERT_TRUE(of_add(*o, b.size()));
+                }
             }
         }
         ASSERT_TRUE(of_commit(f));
+        ASSERT_TRUE(of_commit(g));
+        std::string failed;
+        ASSERT_TRUE(fs.finish(true, failed));
+        ASSERT_TRUE(ms.finish(true, failed));
         EXPECT_EQ(read_file(s / "out"), want) << "case " << k;
+        ASSERT_EQ(ms.outputs.size(), 1u);
+        EXPECT_EQ(ms.outputs[0].bytes, want) << "case " << k;
     }
 }
 

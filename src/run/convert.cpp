@@ -1,0 +1,176 @@
+// The core of a run, the same for the command line and the library: the
+// chosen face converted into a sink.
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <vector>
+#include <thread>
+#include "bmf_out/bmf_layout.h"
+#include "bmf_out/phase.h"
+#include "classic/export.h"
+#include "classic/ttf.h"
+#include "run/face_name.h"
+#include "run/ctx.h"
+#include "run/run.h"
+#include "ttf_out/dir.h"
+#include "ttf_out/emit.h"
+
+int default_jobs()
+{
+    // Strikes are exported on up to this many threads.
+    constexpr unsigned default_jobs_max = 4;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
+}
+
+namespace {
+// Converts face n to ofn.ttf, and with -be to its bmf files; returns once
+// they are complete, ends the run (or with --all-faces the face) otherwise.
+void convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string &ofn)
+{
+    if (n >= c.all.sfnt.size()) {
+        // A classic family: bitmap-only TrueType, and with -be its bmf files
+        // first, which say the fonts' warnings.
+        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
+        logbuf said;
+        if (c.opt.be && export_classic(c.faces.in, cf, sink, ofn, c.log) == 0)
+            quit("face " + std::to_string(n + 1) +
+                 ": every font of the classic family was refused, no bmf file written");
+        const int ttfs = classic_ttf(c.faces.in, cf, sink, ofn, c.log, c.opt.be ? said : c.log);
+        if (ttfs == 0 && !c.opt.be)
+            quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
+        return;
+    }
+    c.font = face_font(c.all, n);
+    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
+    bmf_export_ptr bmf;
+    if (c.opt.be)
+        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, bitmap_hint(c.all, n));
+    emit_ttf(c.font, c.plan, c.out, sink, ofn, c.log);
+    write_dir(c.plan, c.out, c.log);
+    if (bmf)
+        end_bmf(*bmf, c.log);
+}
+
+// The outputs of one face of --all-faces, passed on to the run's sink and
+// noted, so that a face that fails takes back what it made, committed or
+// not, and the faces before it keep theirs.
+struct face_sink : glyphwain::sink {
+    explicit face_sink(glyphwain::sink &to) : to(to) {}
+    glyphwain::sink &to;
+    std::mutex mu;   // strike files are created on the pool's threads
+    std::vector<int> ids;
+
+    int create(const std::string &name, const char *mime) override
+    {
+        const int id = to.create(name, mime);
+        if (id >= 0) {
+            std::lock_guard<std::mutex> l(mu);
+            ids.push_back(id);
+        }
+        return id;
+    }
+    bool write_at(int id, const void *p, size_t n, uint64_t off) override
+    {
+        return to.write_at(id, p, n, off);
+    }
+    bool commit(int id) override { return to.commit(id); }
+    void abandon(int id) override { to.abandon(id); }
+    bool finish(bool, std::string &) override { return true; }
+    void take_back()
+    {
+        for (int id : ids)
+            to.abandon(id);
+        ids.clear();
+    }
+};
+
+// --all-faces: every face in turn, to outputname-<face name>. A face that
+// fails gets its error line and the next one follows; the run fails after
+// the last when any did, keeping the outputs of those that succeeded.
+[[noreturn]] void convert_all(run_ctx &c)
+{
+    const std::vector<std::string> names = face_names(c.all);
+    if (names.empty())
+        quit("file is not macttf");
+    size_t failed = 0;
+    for (size_t n = 0; n < names.size(); n++) {
+        lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
+        face_sink fs(c.sink);
+        try {
+            convert_face(c, fs, n, c.opt.ofn + "-" + names[n]);
+        } catch (const quit_sig &q) {
+            of_drop(c.out);
+            fs.take_back();
+            lprintf(c.log, "error : %s\n", q.msg.c_str());
+            if (!q.diag.empty())
+                ldiag(c.log, "%s", q.diag.c_str());
+            failed++;
+        }
+    }
+    if (failed > 0)
+        throw quit_sig{std::to_string(failed) + " of " + std::to_string(names.size()) +
+                           " faces failed",
+                       {}, true};
+    quit("");
+}
+}
+
+void convert_faces(run_ctx &c)
+{
+    if (c.opt.what == rw_list) {
+        list_faces(c.all, c.log);
+        return;
+    }
+    if (c.opt.every)
+        convert_all(c);
+    convert_face(c, c.sink, choose_face(c.all, c.opt.face), c.opt.ofn);
+    quit("");
+}
+
+int end_conv(run_ctx &c, const quit_sig &q)
+{
+    of_drop(c.out);
+    std::string failed;
+    if (!c.sink.finish(q.msg.empty() || q.keep, failed)) {
+        const bool ttf = failed.size() >= 4 && failed.compare(failed.size() - 4, 4, ".ttf") == 0;
+        return end_run(quit_sig{ttf ? ttf_write_err : bmf_write_err, {}}, c.log);
+    }
+    return end_run(q, c.log);
+}
+
+namespace glyphwain {
+
+result convert(const void *data, size_t size, const options &o, sink &s)
+{
+    static const unsigned char none = 0;   // the bytes of an empty input
+    logbuf log;
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, s};
+    c.opt.what = o.list ? rw_list : rw_convert;
+    c.opt.be = o.be;
+    c.opt.all = o.all_tables;
+    c.opt.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
+    c.opt.face = o.face;
+    c.opt.every = o.all_faces;
+    c.opt.ofn = o.output;
+    c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
+    result r;
+    try {
+        find_faces(c.file, c.faces);
+        gather_faces(c.file, c.faces, c.all);
+        convert_faces(c);
+        // Only --list returns, without "complete" as on the command line.
+        std::string failed;
+        s.finish(false, failed);
+        r.status = 0;
+    } catch (const quit_sig &q) {
+        r.status = end_conv(c, q);
+    } catch (const std::bad_alloc &) {
+        r.status = end_conv(c, quit_sig{"out of memory", {}});
+    }
+    drop_faces(c.faces);
+    r.lines = std::move(log.text);
+    r.diagnostics = std::move(log.err_text);
+    return r;
+}
+
+}

@@ -1,0 +1,5 @@
+# The README's library example against an installed copy of the library.
+add_test(NAME sink.readme_example
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/readme_example.sh ${PROJECT_SOURCE_DIR}
+          ${CMAKE_CURRENT_BINARY_DIR}/readme_example $<TARGET_FILE:glyphwain>)
+set_tests_properties(sink.readme_example PROPERTIES TIMEOUT 600)
