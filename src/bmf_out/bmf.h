@@ -1,6 +1,7 @@
 // The bitmap-font (bmf) file of one strike.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <memory_resource>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/names.h"
 #include "platform/outfile.h"
+
+struct bdf_font;
 
 // The slot count for mapcnt codes: the smallest power of two not below it.
 uint32_t hash_slots(uint32_t cnt);
@@ -24,10 +27,18 @@ struct bmf_file {
     uint32_t nslot = 0;  // hashsize
     uint32_t used = 0;   // slots taken
     uint64_t L = 0;      // glyph area length so far
+    // A BDF made beside it takes every record the file keeps. Without
+    // to_file there is no bmf file: the records are made for the BDF alone,
+    // exactly as the file would have them, in room.
+    bdf_font *bdf = nullptr;
+    bool to_file = true;
+    std::unique_ptr<unsigned char[]> room;
+    uint16_t code = 0;   // the slot last taken: the record being built
 };
 
 // One strike file: open, any number of put_slot and record appends, close;
-// then, in strike order, commit.
+// then, in strike order, commit (when to_file: a file only for the BDF has
+// nothing to commit).
 void open_bmf(bmf_file &b, const bmf_names &nm, uint32_t hashsize, unsigned char ppem,
               const std::string &ofn, logbuf &log);
 // The same, for a file of the given path (the size goes into the header

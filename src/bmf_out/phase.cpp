@@ -15,6 +15,7 @@ struct bmf_export {
     const std::string &ofn;
     int jobs;
     std::string hint;
+    bool bmf, bdf;
     tbl_store store;
     bmf_names nm;
     char_map cm;
@@ -52,7 +53,8 @@ static void prepare(bmf_export &x)
         if (!x.hint.empty() && !search_tbl(x.f, loc))
             quit("not found table[" + tag_str(loc) + "]" + x.hint);
         x.ss = load_strikes(x.f, x.store, x.log);
-        x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
+        x.job.reset(new strike_job{x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
+                                x.bmf, x.bdf});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
         load_bdat(x.f, x.ss, x.pool.get());
     } catch (...) {
@@ -61,9 +63,10 @@ static void prepare(bmf_export &x)
 }
 
 bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
-                         const std::string &hint)
+                         const std::string &hint, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    bmf_export_ptr x(
+        new bmf_export{f, ofn, jobs, hint, bmf, bdf, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread(
@@ -79,9 +82,12 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, const std::string &ofn, int jobs,
     return x;
 }
 
-void end_bmf(bmf_export &x, logbuf &log)
+uint32_t end_bmf(bmf_export &x, logbuf &log)
 {
-    lprintf(log, "create bmf\n");
+    if (x.bmf)
+        lprintf(log, "create bmf\n");
+    if (x.bdf)
+        lprintf(log, "create bdf\n");
     if (x.prep.joinable())
         x.prep.join();
     else
@@ -89,5 +95,5 @@ void end_bmf(bmf_export &x, logbuf &log)
     log_pass(x.log, log);
     if (x.err)
         std::rethrow_exception(x.err);
-    walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
+    return walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
 }

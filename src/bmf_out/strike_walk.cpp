@@ -225,8 +225,17 @@ bool begin_strike(walk_st &s, uint32_t i)
     strike_work &w = s.w;
     w.nsub = nsub;
     w.ppem = ppem;
+    w.bf.to_file = s.j.bmf;
+    w.bf.bdf = s.j.bdf ? &w.bdf : nullptr;
     open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     read_strike(bloc, s.j.bdat, i, w.sb);
+    if (s.j.bdf) {
+        bdf_begin(w.bdf, bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem,
+                                  b.hori_asc, -b.hori_desc, false});
+        if (grey(w.sb.depth))
+            lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
+                             "level is 4 or more\n", ppem);
+    }
     w.rngs.clear();
     w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
@@ -261,6 +270,11 @@ void end_strike(walk_st &s, uint64_t matches)
 {
     close_bmf(s.w.bf, s.j.nm, s.r.tmp);
     s.r.path = s.w.bf.out.path;
+    if (s.j.bdf) {
+        s.r.bdf = bdf_text(s.w.bdf);
+        s.r.bdf_path = bdf_path(s.j.ofn + "_" + std::to_string(s.w.ppem));
+        s.r.size = s.w.ppem;
+    }
     s.r.work = 65536 + s.w.nsub + matches;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "base/log.h"
+#include "bdf_out/bdf.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/ebdt_img.h"
@@ -45,6 +46,7 @@ struct strike_work {
     std::vector<glyph_rng> gr;
     strike_idx ix;
     bmf_file bf;
+    bdf_font bdf;
     uint32_t nsub = 0;
     uint8_t ppem = 0;
 };
@@ -74,6 +76,8 @@ struct piece_buf {
 struct strike_res {
     logbuf log;               // its lines, kept
     std::string tmp, path;    // the closed file under its temporary name, if any
+    std::string bdf, bdf_path;   // the strike's BDF file, when one is made
+    int size = 0;
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
     bool bad = false;         // its pieces may not give the serial result: walk it again

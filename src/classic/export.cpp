@@ -1,6 +1,8 @@
 #include "classic/export.h"
 #include <cstring>
 #include <vector>
+#include "bdf_out/bdf.h"
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
@@ -24,10 +26,13 @@ void put_name(char *dst, const std::string &s)
 }
 }
 
-void export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                    logbuf &log)
+uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                        bool bmf, bool bdf, logbuf &log)
 {
-    lprintf(log, "create bmf\n");
+    if (bmf)
+        lprintf(log, "create bmf\n");
+    if (bdf)
+        lprintf(log, "create bdf\n");
     if (!cf.notes.empty())
         lprintf(log, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), log);
@@ -56,6 +61,10 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
     bmf_names nm;
     put_name(nm.family, fam_name(cf.res_name));
     bmf_file bf;
+    bdf_font bd;
+    bf.to_file = bmf;
+    bf.bdf = bdf ? &bd : nullptr;
+    uint32_t bdfs = 0;
     try {
         for (const loaded &l : ls) {
             if (!l.ok)
@@ -64,6 +73,9 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
             const uint8_t size = static_cast<uint8_t>(l.s.size > 255 ? 255 : l.s.size);
             const std::string path = strike_path(ofn, l.s.size, l.s.style);
             open_bmf_at(bf, nm, hashsize, size, path, log);
+            if (bdf)
+                bdf_begin(bd, bdf_head{nm.family, nm.style, "", l.s.size, l.f.h.ascent,
+                                       l.f.h.descent, map.as_is});
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)
                     continue;   // beyond what a hash slot holds
@@ -72,10 +84,16 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
             }
             std::string tmp;
             close_bmf(bf, nm, tmp);
-            commit_bmf(tmp, path, log);
+            if (bmf)
+                commit_bmf(tmp, path, log);
+            if (bdf) {
+                write_bdf(bdf_text(bd), bdf_path(path), l.s.size, log);
+                bdfs++;
+            }
         }
     } catch (...) {
         of_drop(bf.out);   // a failed write leaves no temporary file behind
         throw;
     }
+    return bdfs;
 }

@@ -6,6 +6,8 @@
 #include "sfnt_in/inp.h"
 
 // Prints "create bmf" and writes ofn_<size> (ofn_<size>_<style> for a style
-// other than plain) for each strike of the face, in the face's order.
-void export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
-                    logbuf &log);
+// other than plain) for each strike of the face, in the face's order; with
+// bdf ("create bdf") ofn_<size>.bdf (ofn_<size>_<style>.bdf) as well, or
+// only those without bmf. Returns the BDF files written.
+uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::string &ofn,
+                        bool bmf, bool bdf, logbuf &log);

@@ -35,6 +35,7 @@ constexpr const char help_txt[] =
     "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
     "options (ahead of the operands):\n"
     "  -be           also export each bitmap strike as outputname_<size>\n"
+    "  --bdf         also export each bitmap strike as outputname_<size>.bdf\n"
     "  --all-tables  carry every table of the face into outputname.ttf\n"
     "  --face=N      convert face N of the file, as --list numbers them\n"
     "  --face=NAME   convert the face of that PostScript or full name\n"
@@ -78,6 +79,8 @@ void read_args(int argc, char **argv, run_opts &o)
         std::string v;
         if (std::strcmp(a, "-be") == 0) {
             o.be = true;
+        } else if (std::strcmp(a, "--bdf") == 0) {
+            o.bdf = true;
         } else if (opt_value(a, "--jobs", v)) {
             o.jobs = jobs_value(v.c_str());
             if (o.jobs == 0)
@@ -171,6 +174,13 @@ void open_inp(run_ctx &c)
     }
 }
 
+// A --bdf run is for its BDF files: one that wrote none failed.
+void no_bdf(const run_opts &o, uint32_t bdfs)
+{
+    if (o.bdf && bdfs == 0)
+        quit("no bdf file written");
+}
+
 int run_seq(run_ctx &c, int argc, char **argv)
 {
     read_args(argc, argv, c.opt);
@@ -189,22 +199,25 @@ int run_seq(run_ctx &c, int argc, char **argv)
     }
     const size_t n = choose_face(c.all, c.opt.face);
     if (n >= c.all.sfnt.size()) {
-        // A classic family has no TrueType to write: only its bmf files.
-        if (!c.opt.be)
+        // A classic family has no TrueType to write: only its bmf and BDF files.
+        if (!c.opt.be && !c.opt.bdf)
             quit("face " + std::to_string(n + 1) +
                  " is a classic bitmap font, which -be exports as bmf files");
-        export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()], c.opt.ofn, c.log);
+        const uint32_t bdfs = export_classic(c.faces.in, c.all.classic[n - c.all.sfnt.size()],
+                                             c.opt.ofn, c.opt.be, c.opt.bdf, c.log);
+        no_bdf(c.opt, bdfs);
         quit("");
     }
     c.font = face_font(c.all, n);
     plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
     bmf_export_ptr bmf;
-    if (c.opt.be)
-        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs, classic_hint(c.all));
+    if (c.opt.be || c.opt.bdf)
+        bmf = begin_bmf(c.font, c.opt.ofn, c.opt.jobs, classic_hint(c.all), c.opt.be,
+                        c.opt.bdf);
     emit_ttf(c.font, c.plan, c.out, c.opt.ofn, c.log);
     write_dir(c.plan, c.out, c.log);
     if (bmf)
-        end_bmf(*bmf, c.log);
+        no_bdf(c.opt, end_bmf(*bmf, c.log));
     quit("");
 }
 }

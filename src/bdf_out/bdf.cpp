@@ -1,0 +1,304 @@
+#include "bdf_out/bdf.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include "bmf_out/bmp2bmf.h"
+#include "platform/byteord.h"
+
+namespace {
+// BDF has no grey: a pixel is dark from the middle of the record's levels.
+constexpr int dark_level = 4;
+constexpr int res_dpi = 72;   // where a pixel is a point, as the Mac has it
+
+// A record byte (two pixels) as two bits, the left pixel's the higher.
+struct dark_tbl {
+    uint8_t b[256];
+    constexpr dark_tbl() : b{}
+    {
+        for (int v = 0; v < 256; v++)
+            b[v] = static_cast<uint8_t>(((v >> 4) >= dark_level ? 2 : 0) |
+                                        ((v & 15) >= dark_level ? 1 : 0));
+    }
+};
+constexpr dark_tbl dark;
+
+constexpr char hex[] = "0123456789ABCDEF";
+
+void put_int(std::string &s, long v)
+{
+    char b[24];
+    const int n = std::snprintf(b, sizeof b, "%ld", v);
+    s.append(b, size_t(n));
+}
+
+// A string property's value: quoted, a quote doubled, and control bytes
+// (a copyright's line breaks) made spaces, as a value is one line.
+std::string quoted(const std::string &v)
+{
+    std::string q = "\"";
+    for (const char c : v) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"')
+            q += "\"\"";
+        else
+            q += u < 0x20 || u == 0x7F ? ' ' : c;
+    }
+    return q + "\"";
+}
+
+// A field of the XLFD name, which cannot hold its separators and wildcards.
+std::string xlfd_field(const std::string &v)
+{
+    std::string f;
+    for (const char c : v) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        f += std::strchr("-*?,\"", c) || u < 0x20 || u == 0x7F ? ' ' : c;
+    }
+    return f;
+}
+
+// The style words sorted into the XLFD's fields.
+struct style_fields {
+    std::string weight = "Medium", slant = "R", setwidth = "Normal", add;
+};
+
+style_fields split_style(const std::string &style)
+{
+    style_fields f;
+    std::string weight;
+    size_t i = 0;
+    while (i < style.size()) {
+        const size_t j = std::min(style.find(' ', i), style.size());
+        const std::string w = style.substr(i, j - i);
+        i = j + 1;
+        if (w.empty() || w == "Regular" || w == "Plain" || w == "Roman")
+            continue;
+        if (w == "Italic" || w == "Oblique") {
+            f.slant = w == "Italic" ? "I" : "O";
+        } else if (w == "Condensed" || w == "Extended") {
+            f.setwidth = w;
+        } else if (w == "Underline" || w == "Outline" || w == "Shadow") {
+            f.add += f.add.empty() ? w : " " + w;
+        } else {
+            weight += weight.empty() ? w : " " + w;
+        }
+    }
+    if (!weight.empty())
+        f.weight = weight;
+    return f;
+}
+
+void prop(std::string &s, const char *name, const std::string &quoted_value)
+{
+    s += name;
+    s += ' ';
+    s += quoted_value;
+    s += '\n';
+}
+
+void prop(std::string &s, const char *name, long v)
+{
+    s += name;
+    s += ' ';
+    put_int(s, v);
+    s += '\n';
+}
+}
+
+void bdf_begin(bdf_font &f, bdf_head h)
+{
+    std::string body;
+    body.swap(f.body);   // its room stays for the next strike
+    body.clear();
+    f = bdf_font{};
+    f.h = std::move(h);
+    f.body.swap(body);
+}
+
+void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
+{
+    if (int32_t(code) <= f.last || len < rec_pix)
+        return;
+    f.last = code;
+    f.first = f.first < 0 ? code : f.first;
+    f.has_fffd = f.has_fffd || code == 0xFFFD;
+    f.has_space = f.has_space || code == 0x20;
+
+    const int left = int16_t(get_be16(rec + rec_left)), top = int16_t(get_be16(rec + rec_top));
+    const int right = int16_t(get_be16(rec + rec_right));
+    const int bottom = int16_t(get_be16(rec + rec_bottom));
+    const int w = right - left + 1, h = bottom - top + 1;
+
+    // The dark pixels, eight to a byte from the box's left, and their box.
+    uint8_t rows[255][32];
+    int y0 = -1, y1 = -1;
+    uint8_t cols[32] = {};
+    const int rb = (w + 1) / 2, ob = (w + 7) / 8;
+    if (w > 0 && h > 0 && w <= 255 && h <= 255 && rec_pix + h * rb <= len) {
+        for (int y = 0; y < h; y++) {
+            const unsigned char *p = rec + rec_pix + y * rb;
+            uint8_t any = 0;
+            for (int k = 0; k < ob; k++) {
+                uint8_t v = 0;
+                for (int q = 0; q < 4; q++) {
+                    const int i = 4 * k + q;
+                    v = static_cast<uint8_t>(v << 2 | (i < rb ? dark.b[p[i]] : 0));
+                }
+                rows[y][k] = v;
+                cols[k] |= v;
+                any |= v;
+            }
+            if (any) {
+                y0 = y0 < 0 ? y : y0;
+                y1 = y;
+            }
+        }
+    }
+    int x0 = 0, x1 = -1;
+    if (y0 >= 0) {
+        int k = 0;
+        while (!cols[k])
+            k++;
+        x0 = 8 * k + __builtin_clz(uint32_t(cols[k]) << 24);
+        k = ob - 1;
+        while (!cols[k])
+            k--;
+        x1 = 8 * k + 7 - __builtin_ctz(cols[k]);
+    }
+
+    const double adv = get_bef(rec + rec_hadv);
+    const long dw = std::isfinite(adv) ? std::lround(std::floor(adv + 0.5)) : 0;
+    const long sw = f.h.size > 0 ? std::lround(double(dw) * 1000 / f.h.size) : 0;
+    f.width_sum += dw;
+    f.min_w = f.chars ? std::min<int>(f.min_w, int(dw)) : int(dw);
+    f.max_w = f.chars ? std::max<int>(f.max_w, int(dw)) : int(dw);
+    f.chars++;
+
+    std::string &s = f.body;
+    char name[24];
+    std::snprintf(name, sizeof name, f.h.font_specific ? "char%u" : "uni%04X", unsigned(code));
+    s += "STARTCHAR ";
+    s += name;
+    s += "\nENCODING ";
+    put_int(s, code);
+    s += "\nSWIDTH ";
+    put_int(s, sw);
+    s += " 0\nDWIDTH ";
+    put_int(s, dw);
+    s += " 0\nBBX ";
+    if (y0 < 0) {
+        s += "0 0 0 0\nBITMAP\nENDCHAR\n";
+        return;
+    }
+    // y down from the baseline in the record; BDF's offset is the bottom
+    // row's, y up.
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1, bx = left + x0;
+    const int t0 = top + y0, t1 = top + y1;
+    put_int(s, bw);
+    s += ' ';
+    put_int(s, bh);
+    s += ' ';
+    put_int(s, bx);
+    s += ' ';
+    put_int(s, -1 - t1);
+    s += "\nBITMAP\n";
+    const int nb = (bw + 7) / 8, sh = x0 % 8, kb = x0 / 8;
+    for (int y = y0; y <= y1; y++) {
+        const uint8_t *r = rows[y];
+        for (int k = 0; k < nb; k++) {
+            const int a = kb + k;
+            uint32_t v = uint32_t(r[a]) << sh;
+            if (sh && a + 1 < ob)
+                v |= r[a + 1] >> (8 - sh);
+            v &= 0xFF;   // nothing is dark right of x1: no padding bit is set
+            s += hex[v >> 4];
+            s += hex[v & 15];
+        }
+        s += '\n';
+    }
+    s += "ENDCHAR\n";
+
+    if (!f.inked) {
+        f.box_x0 = bx;
+        f.box_x1 = bx + bw - 1;
+        f.box_y0 = t0;
+        f.box_y1 = t1;
+        f.inked = true;
+    } else {
+        f.box_x0 = std::min(f.box_x0, bx);
+        f.box_x1 = std::max(f.box_x1, bx + bw - 1);
+        f.box_y0 = std::min(f.box_y0, t0);
+        f.box_y1 = std::max(f.box_y1, t1);
+    }
+}
+
+std::string bdf_text(const bdf_font &f)
+{
+    const bdf_head &h = f.h;
+    const style_fields st = split_style(h.style);
+    // The line holds every glyph, whatever the strike's metrics say.
+    const int asc = std::max(h.ascent, f.inked ? -f.box_y0 : 0);
+    const int desc = std::max(h.descent, f.inked ? f.box_y1 + 1 : 0);
+    const long avg = f.chars ? std::lround(10.0 * double(f.width_sum) / f.chars) : 0;
+    const char *spacing = f.chars && f.min_w == f.max_w ? "M" : "P";
+    const std::string reg = h.font_specific ? "FontSpecific" : "ISO10646";
+    const std::string enc = h.font_specific ? "0" : "1";
+    const int32_t defc = h.font_specific ? std::max(f.first, 0)
+                         : f.has_fffd    ? 0xFFFD
+                         : f.has_space   ? 0x20
+                                         : std::max(f.first, 0);
+
+    std::string xlfd = "-";
+    for (const std::string &v :
+         {xlfd_field(h.family), xlfd_field(st.weight), st.slant, xlfd_field(st.setwidth),
+          xlfd_field(st.add), std::to_string(h.size), std::to_string(10 * h.size),
+          std::to_string(res_dpi), std::to_string(res_dpi), std::string(spacing),
+          std::to_string(avg), reg, enc})
+        xlfd += "-" + v;
+
+    std::string s = "STARTFONT 2.1\nFONT " + xlfd + "\nSIZE ";
+    put_int(s, h.size);
+    s += " " + std::to_string(res_dpi) + " " + std::to_string(res_dpi) + "\nFONTBOUNDINGBOX ";
+    if (f.inked) {
+        put_int(s, f.box_x1 - f.box_x0 + 1);
+        s += ' ';
+        put_int(s, f.box_y1 - f.box_y0 + 1);
+        s += ' ';
+        put_int(s, f.box_x0);
+        s += ' ';
+        put_int(s, -1 - f.box_y1);
+    } else {
+        s += "0 0 0 0";
+    }
+    std::string p;
+    prop(p, "FAMILY_NAME", quoted(h.family));
+    prop(p, "WEIGHT_NAME", quoted(st.weight));
+    prop(p, "SLANT", quoted(st.slant));
+    prop(p, "SETWIDTH_NAME", quoted(st.setwidth));
+    prop(p, "ADD_STYLE_NAME", quoted(st.add));
+    prop(p, "PIXEL_SIZE", h.size);
+    prop(p, "POINT_SIZE", 10L * h.size);
+    prop(p, "RESOLUTION_X", res_dpi);
+    prop(p, "RESOLUTION_Y", res_dpi);
+    prop(p, "SPACING", quoted(spacing));
+    prop(p, "AVERAGE_WIDTH", avg);
+    prop(p, "CHARSET_REGISTRY", quoted(reg));
+    prop(p, "CHARSET_ENCODING", quoted(enc));
+    prop(p, "FONT_ASCENT", asc);
+    prop(p, "FONT_DESCENT", desc);
+    prop(p, "COPYRIGHT", quoted(h.copyright));
+    prop(p, "DEFAULT_CHAR", defc);
+    prop(p, "FACE_NAME", quoted(h.style == "Regular" ? h.family : h.family + " " + h.style));
+    s += "\nSTARTPROPERTIES ";
+    put_int(s, long(std::count(p.begin(), p.end(), '\n')));
+    s += '\n';
+    s += p;
+    s += "ENDPROPERTIES\nCHARS ";
+    put_int(s, f.chars);
+    s += '\n';
+    s.reserve(s.size() + f.body.size() + 8);
+    s += f.body;
+    s += "ENDFONT\n";
+    return s;
+}
