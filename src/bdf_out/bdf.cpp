@@ -237,9 +237,11 @@ std::string bdf_text(const bdf_font &f)
 {
     const bdf_head &h = f.h;
     const style_fields st = split_style(h.style);
-    // The line holds every glyph, whatever the strike's metrics say.
-    const int asc = std::max(h.ascent, f.inked ? -f.box_y0 : 0);
-    const int desc = std::max(h.descent, f.inked ? f.box_y1 + 1 : 0);
+    // The strike's line; a strike that gives none (a damaged one) gets the
+    // line of its glyphs' ink.
+    const bool line = h.ascent + h.descent > 0;
+    const int asc = line ? h.ascent : f.inked ? std::max(-f.box_y0, 0) : 0;
+    const int desc = line ? h.descent : f.inked ? std::max(f.box_y1 + 1, 0) : 0;
     const long avg = f.chars ? std::lround(10.0 * double(f.width_sum) / f.chars) : 0;
     const char *spacing = f.chars && f.min_w == f.max_w ? "M" : "P";
     const std::string reg = h.font_specific ? "FontSpecific" : "ISO10646";

@@ -20,12 +20,10 @@ struct bdf_font {
     uint32_t chars = 0;
     int64_t width_sum = 0;     // of the DWIDTHs
     int min_w = 0, max_w = 0;
-    int box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;   // union of the ink, y up
+    int box_x0 = 0, box_y0 = 0, box_x1 = 0, box_y1 = 0;   // union of the ink, y down
     bool inked = false;        // a glyph with a dark pixel seen
-    int asc_ink = 0, desc_ink = 0;   // rows of ink above and below the baseline
-    int32_t last = -1;         // the last code taken
-    bool has_fffd = false, has_space = false;
-    int32_t first = -1;
+    int32_t first = -1, last = -1;   // the first and last code taken
+    bool has_fffd = false, has_space = false;   // for DEFAULT_CHAR
 };
 
 // Starts f over for a strike with header h.
