@@ -1,7 +1,7 @@
 #include "bdf_out/bdf.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
@@ -28,8 +28,20 @@ constexpr char hex[] = "0123456789ABCDEF";
 void put_int(std::string &s, long v)
 {
     char b[24];
-    const int n = std::snprintf(b, sizeof b, "%ld", v);
-    s.append(b, size_t(n));
+    s.append(b, size_t(std::to_chars(b, b + sizeof b, v).ptr - b));
+}
+
+// A glyph's name: uniXXXX by its Unicode value, else charN by its code.
+void put_name(std::string &s, uint16_t code, bool font_specific)
+{
+    if (font_specific) {
+        s += "char";
+        put_int(s, code);
+        return;
+    }
+    s += "uni";
+    for (int sh = 12; sh >= 0; sh -= 4)
+        s += hex[code >> sh & 15];
 }
 
 // A string property's value: quoted, a quote doubled, and control bytes
@@ -63,6 +75,13 @@ struct style_fields {
     std::string weight = "Medium", slant = "R", setwidth = "Normal", add;
 };
 
+void join(std::string &words, const std::string &w)
+{
+    if (!words.empty())
+        words += ' ';
+    words += w;
+}
+
 style_fields split_style(const std::string &style)
 {
     style_fields f;
@@ -75,13 +94,13 @@ style_fields split_style(const std::string &style)
         if (w.empty() || w == "Regular" || w == "Plain" || w == "Roman")
             continue;
         if (w == "Italic" || w == "Oblique") {
-            f.slant = w == "Italic" ? "I" : "O";
+            f.slant = w.substr(0, 1);   // I or O
         } else if (w == "Condensed" || w == "Extended") {
             f.setwidth = w;
         } else if (w == "Underline" || w == "Outline" || w == "Shadow") {
-            f.add += f.add.empty() ? w : " " + w;
+            join(f.add, w);
         } else {
-            weight += weight.empty() ? w : " " + w;
+            join(weight, w);
         }
     }
     if (!weight.empty())
@@ -176,10 +195,8 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
     f.chars++;
 
     std::string &s = f.body;
-    char name[24];
-    std::snprintf(name, sizeof name, f.h.font_specific ? "char%u" : "uni%04X", unsigned(code));
     s += "STARTCHAR ";
-    s += name;
+    put_name(s, code, f.h.font_specific);
     s += "\nENCODING ";
     put_int(s, code);
     s += "\nSWIDTH ";
