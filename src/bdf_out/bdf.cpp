@@ -56,7 +56,8 @@ std::string quoted(const std::string &v)
         else
             q += u < 0x20 || u == 0x7F ? ' ' : c;
     }
-    return q + "\"";
+    q += '"';
+    return q;
 }
 
 // A field of the XLFD name, which cannot hold its separators and wildcards.
@@ -274,11 +275,20 @@ std::string bdf_text(const bdf_font &f)
           xlfd_field(st.add), std::to_string(h.size), std::to_string(10 * h.size),
           std::to_string(res_dpi), std::to_string(res_dpi), std::string(spacing),
           std::to_string(avg), reg, enc})
-        xlfd += "-" + v;
+    {
+        xlfd += '-';
+        xlfd += v;
+    }
 
-    std::string s = "STARTFONT 2.1\nFONT " + xlfd + "\nSIZE ";
+    std::string s = "STARTFONT 2.1\nFONT ";
+    s += xlfd;
+    s += "\nSIZE ";
     put_int(s, h.size);
-    s += " " + std::to_string(res_dpi) + " " + std::to_string(res_dpi) + "\nFONTBOUNDINGBOX ";
+    s += ' ';
+    put_int(s, res_dpi);
+    s += ' ';
+    put_int(s, res_dpi);
+    s += "\nFONTBOUNDINGBOX ";
     if (f.inked) {
         put_int(s, f.box_x1 - f.box_x0 + 1);
         s += ' ';
@@ -308,7 +318,10 @@ std::string bdf_text(const bdf_font &f)
     prop(p, "FONT_DESCENT", desc);
     prop(p, "COPYRIGHT", quoted(h.copyright));
     prop(p, "DEFAULT_CHAR", defc);
-    prop(p, "FACE_NAME", quoted(h.style == "Regular" ? h.family : h.family + " " + h.style));
+    std::string face = h.family;
+    if (h.style != "Regular")
+        join(face, h.style);
+    prop(p, "FACE_NAME", quoted(face));
     s += "\nSTARTPROPERTIES ";
     put_int(s, long(std::count(p.begin(), p.end(), '\n')));
     s += '\n';
