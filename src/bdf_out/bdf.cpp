@@ -7,23 +7,42 @@
 #include "platform/byteord.h"
 
 namespace {
-// BDF has no grey: a pixel is dark from the middle of the record's levels.
-constexpr int dark_level = 4;
 constexpr int res_dpi = 72;   // where a pixel is a point, as the Mac has it
 
-// A record byte (two pixels) as two bits, the left pixel's the higher.
-struct dark_tbl {
-    uint8_t b[256];
-    constexpr dark_tbl() : b{}
-    {
-        for (int v = 0; v < 256; v++)
-            b[v] = static_cast<uint8_t>(((v >> 4) >= dark_level ? 2 : 0) |
-                                        ((v & 15) >= dark_level ? 1 : 0));
+// Eight pixels of a record row (n of its bytes from p, four bits a pixel,
+// the left one high) as one byte of BDF pixels, the left one high. BDF has
+// no grey: a pixel is dark from level 4, the middle of the record's 0 to 7.
+uint8_t dark8(const unsigned char *p, int n)
+{
+    uint32_t v = 0;
+    if (n == 4) {
+        v = get_be32(p);
+    } else {
+        for (int i = 0; i < 4; i++)
+            v = v << 8 | (i < n ? p[i] : 0);
     }
-};
-constexpr dark_tbl dark;
+    // A level from 4 up has bit 2 set: that bit of each, then the eight
+    // gathered from every fourth bit to a byte.
+    v = (v >> 2) & 0x11111111;
+    v = (v | v >> 3) & 0x03030303;
+    v = (v | v >> 6) & 0x000F000F;
+    return static_cast<uint8_t>(v | v >> 12);
+}
 
 constexpr char hex[] = "0123456789ABCDEF";
+
+// A byte as its two hex digits, in memory order.
+struct hex_tbl {
+    char d[256][2];
+    constexpr hex_tbl() : d{}
+    {
+        for (int v = 0; v < 256; v++) {
+            d[v][0] = hex[v >> 4];
+            d[v][1] = hex[v & 15];
+        }
+    }
+};
+constexpr hex_tbl hex2;
 
 void put_int(std::string &s, long v)
 {
@@ -31,18 +50,19 @@ void put_int(std::string &s, long v)
     s.append(b, size_t(std::to_chars(b, b + sizeof b, v).ptr - b));
 }
 
-// A glyph's name: uniXXXX by its Unicode value, else charN by its code.
-void put_name(std::string &s, uint16_t code, bool font_specific)
-{
-    if (font_specific) {
-        s += "char";
-        put_int(s, code);
-        return;
+// Text into a buffer known to be large enough.
+struct txt {
+    char *p;
+    template <size_t n> void put(const char (&lit)[n])
+    {
+        std::memcpy(p, lit, n - 1);
+        p += n - 1;
     }
-    s += "uni";
-    for (int sh = 12; sh >= 0; sh -= 4)
-        s += hex[code >> sh & 15];
-}
+    void num(long v)
+    {
+        p = std::to_chars(p, p + 24, v).ptr;
+    }
+};
 
 // A string property's value: quoted, a quote doubled, and control bytes
 // (a copyright's line breaks) made spaces, as a value is one line.
@@ -160,11 +180,7 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
             const unsigned char *p = rec + rec_pix + y * rb;
             uint8_t any = 0;
             for (int k = 0; k < ob; k++) {
-                uint8_t v = 0;
-                for (int q = 0; q < 4; q++) {
-                    const int i = 4 * k + q;
-                    v = static_cast<uint8_t>(v << 2 | (i < rb ? dark.b[p[i]] : 0));
-                }
+                const uint8_t v = dark8(p + 4 * k, std::min(4, rb - 4 * k));
                 rows[y][k] = v;
                 cols[k] |= v;
                 any |= v;
@@ -195,32 +211,44 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
     f.max_w = f.chars ? std::max<int>(f.max_w, int(dw)) : int(dw);
     f.chars++;
 
-    std::string &s = f.body;
-    s += "STARTCHAR ";
-    put_name(s, code, f.h.font_specific);
-    s += "\nENCODING ";
-    put_int(s, code);
-    s += "\nSWIDTH ";
-    put_int(s, sw);
-    s += " 0\nDWIDTH ";
-    put_int(s, dw);
-    s += " 0\nBBX ";
+    // The glyph goes into a buffer of its own first, and into the body in
+    // one piece: a row of hex digits a character at a time would cost a
+    // check of the body's room for every digit.
+    char buf[256 + 255 * 65];
+    txt t{buf};
+    t.put("STARTCHAR ");
+    if (f.h.font_specific) {
+        t.put("char");
+        t.num(code);
+    } else {
+        t.put("uni");
+        for (int sh = 12; sh >= 0; sh -= 4)
+            *t.p++ = hex[code >> sh & 15];
+    }
+    t.put("\nENCODING ");
+    t.num(code);
+    t.put("\nSWIDTH ");
+    t.num(sw);
+    t.put(" 0\nDWIDTH ");
+    t.num(dw);
+    t.put(" 0\nBBX ");
     if (y0 < 0) {
-        s += "0 0 0 0\nBITMAP\nENDCHAR\n";
+        t.put("0 0 0 0\nBITMAP\nENDCHAR\n");
+        f.body.append(buf, size_t(t.p - buf));
         return;
     }
     // y down from the baseline in the record; BDF's offset is the bottom
     // row's, y up.
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1, bx = left + x0;
     const int t0 = top + y0, t1 = top + y1;
-    put_int(s, bw);
-    s += ' ';
-    put_int(s, bh);
-    s += ' ';
-    put_int(s, bx);
-    s += ' ';
-    put_int(s, -1 - t1);
-    s += "\nBITMAP\n";
+    t.num(bw);
+    *t.p++ = ' ';
+    t.num(bh);
+    *t.p++ = ' ';
+    t.num(bx);
+    *t.p++ = ' ';
+    t.num(-1 - t1);
+    t.put("\nBITMAP\n");
     const int nb = (bw + 7) / 8, sh = x0 % 8, kb = x0 / 8;
     for (int y = y0; y <= y1; y++) {
         const uint8_t *r = rows[y];
@@ -230,12 +258,13 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
             if (sh && a + 1 < ob)
                 v |= r[a + 1] >> (8 - sh);
             v &= 0xFF;   // nothing is dark right of x1: no padding bit is set
-            s += hex[v >> 4];
-            s += hex[v & 15];
+            std::memcpy(t.p, hex2.d[v], 2);
+            t.p += 2;
         }
-        s += '\n';
+        *t.p++ = '\n';
     }
-    s += "ENDCHAR\n";
+    t.put("ENDCHAR\n");
+    f.body.append(buf, size_t(t.p - buf));
 
     if (!f.inked) {
         f.box_x0 = bx;
@@ -251,7 +280,7 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
     }
 }
 
-std::string bdf_text(const bdf_font &f)
+std::string bdf_header(const bdf_font &f)
 {
     const bdf_head &h = f.h;
     const style_fields st = split_style(h.style);
@@ -329,8 +358,5 @@ std::string bdf_text(const bdf_font &f)
     s += "ENDPROPERTIES\nCHARS ";
     put_int(s, f.chars);
     s += '\n';
-    s.reserve(s.size() + f.body.size() + 8);
-    s += f.body;
-    s += "ENDFONT\n";
     return s;
 }

@@ -35,8 +35,14 @@ void bdf_begin(bdf_font &f, bdf_head h);
 // of one encoding.
 void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len);
 
-// The whole file: header, properties, the glyphs and ENDFONT.
-std::string bdf_text(const bdf_font &f);
+// The file is the header (through CHARS), the body, and bdf_tail.
+std::string bdf_header(const bdf_font &f);
+inline constexpr char bdf_tail[] = "ENDFONT\n";
+
+inline std::string bdf_text(const bdf_font &f)
+{
+    return bdf_header(f) + f.body + bdf_tail;
+}
 
 // The file of a strike: ofn_<size>.bdf (path is its bmf file's name).
 inline std::string bdf_path(const std::string &bmf_path)

@@ -3,16 +3,26 @@
 #include "platform/ftype.h"
 #include "platform/outfile.h"
 
-void write_bdf(const std::string &text, const std::string &path, int size, logbuf &log)
+void write_bdf(const bdf_font &f, const std::string &path, std::string &tmp, logbuf &log)
 {
-    lprintf(log, "open for output(bdf-%dpt)\n", size);
+    lprintf(log, "open for output(bdf-%dpt)\n", f.h.size);
     ofile out;
     if (!of_open(out, path))
         quit("cannot open out-file(bdf)");
-    if (!of_write(out, text.data(), text.size()) || !of_commit(out)) {
+    const std::string head = bdf_header(f);
+    if (!of_write(out, head.data(), head.size()) ||
+        !of_write(out, f.body.data(), f.body.size()) ||
+        !of_write(out, bdf_tail, sizeof bdf_tail - 1) || !of_flush(out) || !of_finish(out)) {
         of_drop(out);
         quit(bdf_write_err);
     }
+    tmp.swap(out.tmp);
+}
+
+void commit_bdf(std::string &tmp, const std::string &path, logbuf &log)
+{
+    if (!of_rename(tmp, path))
+        quit(bdf_write_err);
     lprintf(log, "set MIME\n");
     set_ftype(path.c_str(), "application/x-font-bdf");
 }

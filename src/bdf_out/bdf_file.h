@@ -1,10 +1,14 @@
-// Writing a finished BDF file: the one place its bytes reach the disk.
+// A strike's BDF file on disk: written whole under a temporary name, then
+// renamed into place in its turn, as the strikes are committed.
 #pragma once
 #include <string>
 #include "base/log.h"
+#include "bdf_out/bdf.h"
 
 inline constexpr const char bdf_write_err[] = "cannot write out-file(bdf)";
 
-// Writes text to path under a temporary name, renames it into place and
-// types it; size is the strike's, for the progress line.
-void write_bdf(const std::string &text, const std::string &path, int size, logbuf &log);
+// Writes f's file under a temporary name beside path, which tmp then holds.
+void write_bdf(const bdf_font &f, const std::string &path, std::string &tmp, logbuf &log);
+
+// Renames a written BDF file to path and types it.
+void commit_bdf(std::string &tmp, const std::string &path, logbuf &log);

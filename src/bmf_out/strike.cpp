@@ -69,6 +69,7 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
             r = &pool_result(*pool, i);
             if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
                 of_unlink(r->tmp);
+                of_unlink(r->bdf_tmp);
                 r = &mine;
             }
         }
@@ -79,8 +80,8 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
             std::rethrow_exception(r->err);
         if (!r->tmp.empty())
             commit_bmf(r->tmp, r->path, log);
-        if (!r->bdf.empty()) {
-            write_bdf(r->bdf, r->bdf_path, r->size, log);
+        if (!r->bdf_tmp.empty()) {
+            commit_bdf(r->bdf_tmp, r->bdf_path, log);
             bdfs++;
         }
         work += r->work;

@@ -90,8 +90,10 @@ struct strike_pool {
         for (strike_run &r : runs_)
             if (r.w && r.phase != 3)
                 of_drop(r.w->bf.out);   // stopped between its pieces
-        for (strike_res &r : res_)
+        for (strike_res &r : res_) {
             of_unlink(r.tmp);
+            of_unlink(r.bdf_tmp);
+        }
     }
     // bdat is loaded: the strikes begun so far may be walked.
     void bdat_in()

@@ -1,6 +1,7 @@
 #include "bmf_out/strike_walk.h"
 #include <algorithm>
 #include <cstring>
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/bmp2bmf.h"
 
 namespace {
@@ -271,9 +272,8 @@ void end_strike(walk_st &s, uint64_t matches)
     close_bmf(s.w.bf, s.j.nm, s.r.tmp);
     s.r.path = s.w.bf.out.path;
     if (s.j.bdf) {
-        s.r.bdf = bdf_text(s.w.bdf);
         s.r.bdf_path = bdf_path(s.j.ofn + "_" + std::to_string(s.w.ppem));
-        s.r.size = s.w.ppem;
+        write_bdf(s.w.bdf, s.r.bdf_path, s.r.bdf_tmp, s.r.log);
     }
     s.r.work = 65536 + s.w.nsub + matches;
 }
@@ -288,6 +288,7 @@ void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i,
             end_strike(s, walk_codes(s, 0, SIZE_MAX));
     } catch (...) {
         of_drop(w.bf.out);
+        of_unlink(r.tmp);   // a BDF that failed after its bmf file closed
         r.err = std::current_exception();
     }
     r.img_spent = s.b.spent;

@@ -76,8 +76,7 @@ struct piece_buf {
 struct strike_res {
     logbuf log;               // its lines, kept
     std::string tmp, path;    // the closed file under its temporary name, if any
-    std::string bdf, bdf_path;   // the strike's BDF file, when one is made
-    int size = 0;
+    std::string bdf_tmp, bdf_path;   // the same of its BDF file, when one is made
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
     bool bad = false;         // its pieces may not give the serial result: walk it again

@@ -87,7 +87,9 @@ uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::s
             if (bmf)
                 commit_bmf(tmp, path, log);
             if (bdf) {
-                write_bdf(bdf_text(bd), bdf_path(path), l.s.size, log);
+                std::string btmp;
+                write_bdf(bd, bdf_path(path), btmp, log);
+                commit_bdf(btmp, bdf_path(path), log);
                 bdfs++;
             }
         }
