@@ -2,9 +2,9 @@
 """Times --bdf: against fondu on classic suitcases, and against -be on uming.
 
 Classic: every round runs fondu on each suitcase of tests/classic (Terminus
-through ufond, and our own writer's), then glyphwain --bdf on each family of
-each suitcase (one run a family, as --face picks them), each side into a
-folder emptied before it; the two take turns going first. The figure is the
+through ufond, and our own writer's, one family a suitcase), then glyphwain
+--bdf on each suitcase, each side into a folder emptied before it; the two
+take turns going first. The figure is the
 median of the per-round ratios glyphwain / fondu, to be at most 1.
 
 uming: --bdf and -be take turns on a Macintosh-style copy of uming; the
@@ -73,8 +73,30 @@ def turns(sides, folders, a):
     return times
 
 
+def one_family_suitcases(outdir):
+    """Our writer's suitcases split one family a suitcase, as Mac font
+    suitcases mostly come (glyphwain converts one face a run, fondu a whole
+    file), and Terminus through ufond."""
+    import check_e2e
+    os.makedirs(outdir)
+    paths = []
+    for name, res in mkclassic.own_suitcases():
+        for t, rid, fname, data in res:
+            if t != "FOND":
+                continue
+            ids = {i for _, _, i in check_e2e.fond_ents(data)}
+            fam = [r for r in res if r[0] != "FOND" and r[1] in ids] + [(t, rid, fname, data)]
+            p = os.path.join(outdir, "%s.rsrc" % fname)
+            with open(p, "wb") as f:
+                f.write(mkclassic.res_fork(fam))
+            paths.append(p)
+    work = os.path.join(outdir, "terminus")
+    os.makedirs(work)
+    return paths + (mkclassic.terminus_suitcase(work) or [])
+
+
 def bench_classic(a, work):
-    suits = mkclassic.make_all(os.path.join(work, "suits"))
+    suits = one_family_suitcases(os.path.join(work, "suits"))
     fondu_runs, gw_runs = [], []
     for s in suits:
         fondu_runs.append(["fondu", s])

@@ -3,10 +3,10 @@
 #include "platform/ftype.h"
 #include "platform/outfile.h"
 
-void write_bdf(const bdf_font &f, const std::string &path, std::string &tmp, logbuf &log)
+void write_bdf(const bdf_font &f, const std::string &path, ofile &out, std::string &tmp,
+               logbuf &log)
 {
     lprintf(log, "open for output(bdf-%dpt)\n", f.h.size);
-    ofile out;
     if (!of_open(out, path))
         quit("cannot open out-file(bdf)");
     const std::string head = bdf_header(f);

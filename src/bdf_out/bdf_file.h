@@ -4,11 +4,14 @@
 #include <string>
 #include "base/log.h"
 #include "bdf_out/bdf.h"
+#include "platform/outfile.h"
 
 inline constexpr const char bdf_write_err[] = "cannot write out-file(bdf)";
 
-// Writes f's file under a temporary name beside path, which tmp then holds.
-void write_bdf(const bdf_font &f, const std::string &path, std::string &tmp, logbuf &log);
+// Writes f's file under a temporary name beside path, which tmp then holds,
+// through out (its window kept from file to file).
+void write_bdf(const bdf_font &f, const std::string &path, ofile &out, std::string &tmp,
+               logbuf &log);
 
 // Renames a written BDF file to path and types it.
 void commit_bdf(std::string &tmp, const std::string &path, logbuf &log);

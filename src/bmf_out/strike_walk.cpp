@@ -273,7 +273,7 @@ void end_strike(walk_st &s, uint64_t matches)
     s.r.path = s.w.bf.out.path;
     if (s.j.bdf) {
         s.r.bdf_path = bdf_path(s.j.ofn + "_" + std::to_string(s.w.ppem));
-        write_bdf(s.w.bdf, s.r.bdf_path, s.r.bdf_tmp, s.r.log);
+        write_bdf(s.w.bdf, s.r.bdf_path, s.w.bdf_out, s.r.bdf_tmp, s.r.log);
     }
     s.r.work = 65536 + s.w.nsub + matches;
 }

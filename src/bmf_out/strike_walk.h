@@ -47,6 +47,7 @@ struct strike_work {
     strike_idx ix;
     bmf_file bf;
     bdf_font bdf;
+    ofile bdf_out;
     uint32_t nsub = 0;
     uint8_t ppem = 0;
 };

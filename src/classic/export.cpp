@@ -62,6 +62,7 @@ uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::s
     put_name(nm.family, fam_name(cf.res_name));
     bmf_file bf;
     bdf_font bd;
+    ofile bd_out;
     bf.to_file = bmf;
     bf.bdf = bdf ? &bd : nullptr;
     uint32_t bdfs = 0;
@@ -88,7 +89,7 @@ uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::s
                 commit_bmf(tmp, path, log);
             if (bdf) {
                 std::string btmp;
-                write_bdf(bd, bdf_path(path), btmp, log);
+                write_bdf(bd, bdf_path(path), bd_out, btmp, log);
                 commit_bdf(btmp, bdf_path(path), log);
                 bdfs++;
             }
