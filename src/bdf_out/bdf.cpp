@@ -60,7 +60,15 @@ struct txt {
     }
     void num(long v)
     {
-        p = std::to_chars(p, p + 24, v).ptr;
+        // Most numbers of a glyph are below 100.
+        if (v >= 0 && v < 10) {
+            *p++ = char('0' + v);
+        } else if (v >= 10 && v < 100) {
+            *p++ = char('0' + v / 10);
+            *p++ = char('0' + v % 10);
+        } else {
+            p = std::to_chars(p, p + 24, v).ptr;
+        }
     }
 };
 
@@ -146,11 +154,15 @@ void prop(std::string &s, const char *name, long v)
 }
 }
 
-void bdf_begin(bdf_font &f, bdf_head h)
+void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs)
 {
     std::string body;
     body.swap(f.body);   // its room stays for the next strike
     body.clear();
+    // Room for glyphs of about an em each, taken at once: growing to it
+    // would fault in the pages of every smaller size on the way.
+    const size_t em = size_t(std::clamp(h.size, 0, 255));
+    body.reserve(glyphs * (96 + em * (2 * ((em + 7) / 8) + 1)));
     f = bdf_font{};
     f.h = std::move(h);
     f.body.swap(body);
@@ -203,9 +215,11 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
         x1 = 8 * k + 7 - __builtin_ctz(cols[k]);
     }
 
-    const double adv = get_bef(rec + rec_hadv);
-    const long dw = std::isfinite(adv) ? std::lround(std::floor(adv + 0.5)) : 0;
-    const long sw = f.h.size > 0 ? std::lround(double(dw) * 1000 / f.h.size) : 0;
+    // A record's advance is a whole number of pixels below 65,536 (the
+    // classic reader's are rounded already); halves would go up.
+    const float adv = get_bef(rec + rec_hadv);
+    const long dw = adv > 0 && adv < 65536 ? long(adv + 0.5f) : 0;
+    const long sw = f.h.size > 0 ? (dw * 1000 + f.h.size / 2) / f.h.size : 0;
     f.width_sum += dw;
     f.min_w = f.chars ? std::min<int>(f.min_w, int(dw)) : int(dw);
     f.max_w = f.chars ? std::max<int>(f.max_w, int(dw)) : int(dw);
@@ -278,6 +292,28 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
         f.box_y0 = std::min(f.box_y0, t0);
         f.box_y1 = std::max(f.box_y1, t1);
     }
+}
+
+void bdf_join(bdf_font &dst, const bdf_font &src)
+{
+    if (!src.chars)
+        return;
+    dst.body += src.body;
+    dst.min_w = dst.chars ? std::min(dst.min_w, src.min_w) : src.min_w;
+    dst.max_w = dst.chars ? std::max(dst.max_w, src.max_w) : src.max_w;
+    dst.chars += src.chars;
+    dst.width_sum += src.width_sum;
+    if (src.inked) {
+        dst.box_x0 = dst.inked ? std::min(dst.box_x0, src.box_x0) : src.box_x0;
+        dst.box_x1 = dst.inked ? std::max(dst.box_x1, src.box_x1) : src.box_x1;
+        dst.box_y0 = dst.inked ? std::min(dst.box_y0, src.box_y0) : src.box_y0;
+        dst.box_y1 = dst.inked ? std::max(dst.box_y1, src.box_y1) : src.box_y1;
+        dst.inked = true;
+    }
+    dst.first = dst.first < 0 ? src.first : dst.first;
+    dst.last = std::max(dst.last, src.last);
+    dst.has_fffd = dst.has_fffd || src.has_fffd;
+    dst.has_space = dst.has_space || src.has_space;
 }
 
 std::string bdf_header(const bdf_font &f)

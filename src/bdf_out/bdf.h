@@ -26,14 +26,18 @@ struct bdf_font {
     bool has_fffd = false, has_space = false;   // for DEFAULT_CHAR
 };
 
-// Starts f over for a strike with header h.
-void bdf_begin(bdf_font &f, bdf_head h);
+// Starts f over for a strike with header h and about glyphs glyphs.
+void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs);
 
 // Adds the glyph of a bmf record (rec, len bytes) for code. Pixels of level
 // 4 or more are dark. A code no higher than the last is left out: records
 // come in code order, and a second one for a code would be a second glyph
 // of one encoding.
 void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len);
+
+// Appends the glyphs of src, all of codes above dst's, to dst: a strike's
+// glyphs made in pieces on several threads, joined in code order.
+void bdf_join(bdf_font &dst, const bdf_font &src);
 
 // The file is the header (through CHARS), the body, and bdf_tail.
 std::string bdf_header(const bdf_font &f);

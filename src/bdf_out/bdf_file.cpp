@@ -9,10 +9,12 @@ void write_bdf(const bdf_font &f, const std::string &path, ofile &out, std::stri
     lprintf(log, "open for output(bdf-%dpt)\n", f.h.size);
     if (!of_open(out, path))
         quit("cannot open out-file(bdf)");
+    // The body goes out from where it lies, not through the window.
     const std::string head = bdf_header(f);
-    if (!of_write(out, head.data(), head.size()) ||
-        !of_write(out, f.body.data(), f.body.size()) ||
-        !of_write(out, bdf_tail, sizeof bdf_tail - 1) || !of_flush(out) || !of_finish(out)) {
+    const uint64_t at = head.size(), end = at + f.body.size();
+    if (!of_write(out, head.data(), head.size()) || !of_flush(out) ||
+        !of_put(out, f.body.data(), f.body.size(), at) ||
+        !of_put(out, bdf_tail, sizeof bdf_tail - 1, end) || !of_finish(out)) {
         of_drop(out);
         quit(bdf_write_err);
     }

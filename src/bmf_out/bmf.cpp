@@ -118,11 +118,6 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
         return false;
     for (size_t k = 0; k < n; k++)
         take_slot(b, codes[k], b.L + (k ? ends[k - 1] : 0));
-    if (b.bdf)
-        for (size_t k = 0; k < n; k++) {
-            const uint32_t at = k ? ends[k - 1] : 0;
-            bdf_rec(*b.bdf, codes[k], bytes + at, int(ends[k] - at));
-        }
     if (n) {
         if (b.to_file)
             bmf_check(of_write(b.out, bytes, ends[n - 1]));

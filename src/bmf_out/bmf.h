@@ -27,7 +27,8 @@ struct bmf_file {
     uint32_t nslot = 0;  // hashsize
     uint32_t used = 0;   // slots taken
     uint64_t L = 0;      // glyph area length so far
-    // A BDF made beside it takes every record the file keeps. Without
+    // A BDF made beside it takes every record add_rec adds (put_recs's
+    // come with their BDF glyphs made, for the caller to join). Without
     // to_file there is no bmf file: the records are made for the BDF alone,
     // exactly as the file would have them, in room.
     bdf_font *bdf = nullptr;
@@ -53,7 +54,8 @@ unsigned char *rec_room(bmf_file &b);
 void add_rec(bmf_file &b, int len);
 // Appends n records made elsewhere, in order: bytes holds them back to back,
 // record k (of code codes[k]) ending at ends[k]. False, with nothing written,
-// when the hash table has not a slot left for each.
+// when the hash table has not a slot left for each. Their BDF glyphs are
+// not made here.
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
               const uint32_t *ends, size_t n);
 // Writes the copyright and the hash table: the file is complete under its

@@ -132,6 +132,8 @@ void added(walk_st &s, int len)
         add_rec(s.w.bf, len);
         return;
     }
+    if (s.j.bdf)
+        bdf_rec(s.pc->bdf, s.pc->codes.back(), s.pc->bytes.get() + s.pc->len, len);
     s.pc->len += size_t(len);
     s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
@@ -231,8 +233,10 @@ bool begin_strike(walk_st &s, uint32_t i)
     open_bmf(w.bf, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     read_strike(bloc, s.j.bdat, i, w.sb);
     if (s.j.bdf) {
-        bdf_begin(w.bdf, bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem,
-                                  b.hori_asc, -b.hori_desc, false});
+        bdf_begin(w.bdf,
+                  bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem, b.hori_asc,
+                           -b.hori_desc, false},
+                  s.j.codes.code.size());
         if (grey(w.sb.depth))
             lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
                              "level is 4 or more\n", ppem);

@@ -70,6 +70,7 @@ struct piece_buf {
     size_t room = 0, len = 0;
     std::vector<uint16_t> codes;        // record k's code
     std::vector<uint32_t> ends;         // where record k ends in bytes
+    bdf_font bdf;                       // with a BDF, its glyphs, made as the records are
     logbuf log;                         // its lines
 };
 

@@ -75,8 +75,10 @@ uint32_t export_classic(const inp_file &in, const classic_face &cf, const std::s
             const std::string path = strike_path(ofn, l.s.size, l.s.style);
             open_bmf_at(bf, nm, hashsize, size, path, log);
             if (bdf)
-                bdf_begin(bd, bdf_head{nm.family, nm.style, "", l.s.size, l.f.h.ascent,
-                                       l.f.h.descent, map.as_is});
+                bdf_begin(bd,
+                          bdf_head{nm.family, nm.style, "", l.s.size, l.f.h.ascent,
+                                   l.f.h.descent, map.as_is},
+                          l.order.size());
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)
                     continue;   // beyond what a hash slot holds

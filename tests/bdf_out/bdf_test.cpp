@@ -132,7 +132,7 @@ TEST(bdf_glyph, pixels_box_and_advance_are_the_records)
         gs.push_back(g);
     }
     bdf_font f;
-    bdf_begin(f, head16());
+    bdf_begin(f, head16(), 0);
     for (size_t c = 0; c < gs.size(); c++) {
         const std::vector<unsigned char> r = rec_of(gs[c]);
         bdf_rec(f, uint16_t(c + 1), r.data(), int(r.size()));
@@ -159,13 +159,13 @@ TEST(bdf_glyph, text_of_one_glyph)
     grid g{10, 2, {0, 7, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}, 1, 1, 11};
     const std::vector<unsigned char> r = rec_of(g);
     bdf_font f;
-    bdf_begin(f, head16());
+    bdf_begin(f, head16(), 0);
     bdf_rec(f, 0x4E00, r.data(), int(r.size()));
     EXPECT_EQ(f.body, "STARTCHAR uni4E00\nENCODING 19968\nSWIDTH 688 0\nDWIDTH 11 0\n"
                       "BBX 9 2 2 -1\nBITMAP\n8080\n0100\nENDCHAR\n");
     bdf_head fs = head16();
     fs.font_specific = true;
-    bdf_begin(f, fs);
+    bdf_begin(f, fs, 0);
     EXPECT_TRUE(f.body.empty());
     bdf_rec(f, 0xA5, r.data(), int(r.size()));
     EXPECT_EQ(f.body.substr(0, f.body.find('\n')), "STARTCHAR char165");
@@ -177,7 +177,7 @@ TEST(bdf_glyph, a_code_not_above_the_last_is_left_out)
     grid a{1, 1, {7}, 0, 1, 3}, b{2, 1, {7, 7}, 0, 1, 4};
     const std::vector<unsigned char> ra = rec_of(a), rb = rec_of(b);
     bdf_font f;
-    bdf_begin(f, head16());
+    bdf_begin(f, head16(), 0);
     bdf_rec(f, 0x41, ra.data(), int(ra.size()));
     bdf_rec(f, 0x41, rb.data(), int(rb.size()));
     bdf_rec(f, 0x40, rb.data(), int(rb.size()));
@@ -188,6 +188,38 @@ TEST(bdf_glyph, a_code_not_above_the_last_is_left_out)
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got.at(0x41).dw, 3);
     EXPECT_EQ(got.at(0x42).dw, 4);
+}
+
+TEST(bdf_glyph, a_strike_joined_from_pieces_is_the_strike_made_whole)
+{
+    // Pieces of a strike made on other threads, each from its own first
+    // code, some of them empty or blank.
+    std::mt19937 rng(7);
+    std::vector<std::vector<unsigned char>> recs;
+    for (int i = 0; i < 60; i++) {
+        grid g{int(1 + rng() % 12), int(1 + rng() % 12), {}, int(rng() % 9) - 4,
+               int(rng() % 15) - 3, int(1 + rng() % 12)};
+        for (int k = 0; k < g.w * g.h; k++)
+            g.lv.push_back(i % 7 == 3 ? 0 : uint8_t(rng() % 2 * 7));
+        recs.push_back(rec_of(g));
+    }
+    bdf_font whole;
+    bdf_begin(whole, head16(), 0);
+    for (size_t c = 0; c < recs.size(); c++)
+        bdf_rec(whole, uint16_t(0x20 + 3 * c), recs[c].data(), int(recs[c].size()));
+    for (const std::vector<size_t> &cuts : std::vector<std::vector<size_t>>{
+             {0, 60}, {0, 1, 60}, {0, 17, 17, 40, 59, 60}, {0, 3, 4, 5, 6, 30, 60}}) {
+        bdf_font joined;
+        bdf_begin(joined, head16(), 0);
+        for (size_t k = 0; k + 1 < cuts.size(); k++) {
+            bdf_font piece;
+            bdf_begin(piece, head16(), 0);
+            for (size_t c = cuts[k]; c < cuts[k + 1]; c++)
+                bdf_rec(piece, uint16_t(0x20 + 3 * c), recs[c].data(), int(recs[c].size()));
+            bdf_join(joined, piece);
+        }
+        EXPECT_EQ(bdf_text(joined), bdf_text(whole)) << cuts.size() << " pieces";
+    }
 }
 
 struct head_case {
@@ -245,7 +277,7 @@ TEST(bdf_header, properties)
     for (const head_case &c : cases) {
         SCOPED_TRACE(c.what);
         bdf_font f;
-        bdf_begin(f, c.h);
+        bdf_begin(f, c.h, 4);
         for (const auto &[code, g] : c.glyphs) {
             const std::vector<unsigned char> r = rec_of(g);
             bdf_rec(f, code, r.data(), int(r.size()));
