@@ -160,9 +160,11 @@ void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs)
     body.swap(f.body);   // its room stays for the next strike
     body.clear();
     // Room for glyphs of about an em each, taken at once: growing to it
-    // would fault in the pages of every smaller size on the way.
+    // would fault in the pages of every smaller size on the way. A large
+    // strike grows beyond it as it must.
+    constexpr size_t room_max = size_t(32) << 20;
     const size_t em = size_t(std::clamp(h.size, 0, 255));
-    body.reserve(glyphs * (96 + em * (2 * ((em + 7) / 8) + 1)));
+    body.reserve(std::min(room_max, glyphs * (96 + em * (2 * ((em + 7) / 8) + 1))));
     f = bdf_font{};
     f.h = std::move(h);
     f.body.swap(body);

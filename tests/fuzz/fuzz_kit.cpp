@@ -110,14 +110,28 @@ void check_bmf(const std::string &path)
     }
 }
 
+// A BDF file under its final name is whole: framed by STARTFONT and ENDFONT.
+void check_bdf(const std::string &path)
+{
+    std::vector<unsigned char> v;
+    if (!slurp(path, v))
+        fail("cannot read", path);
+    const std::string s(v.begin(), v.end());
+    if (s.rfind("STARTFONT 2.1\n", 0) != 0 || s.size() < 8 || s.substr(s.size() - 8) != "ENDFONT\n")
+        fail("BDF file not framed", path);
+}
+
 }
 
 void fuzz_run(bool be)
 {
     std::string ofn = scratch + "/o";
     std::vector<std::string> args{"glyphwain"};
-    if (be)
+    if (be) {
+        // The BDF files too: they come from the same records, by more code.
         args.push_back("-be");
+        args.push_back("--bdf");
+    }
     args.push_back(inp);
     args.push_back(ofn);
     std::vector<char *> argv;
@@ -157,6 +171,10 @@ void fuzz_run(bool be)
         if (f == "o.ttf") {
             have_ttf = true;
             check_ttf(p);
+        } else if (f.rfind("o_", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".bdf") {
+            if (!be)
+                fail("BDF file without --bdf", p);
+            check_bdf(p);
         } else if (f.rfind("o_", 0) == 0) {
             if (!be)
                 fail("bmf file without -be", p);
