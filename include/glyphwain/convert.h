@@ -94,6 +94,7 @@ struct options {
     bool list = false;             // --list: only the lines naming the faces
     std::string output = "out";    // outputname: output.ttf, output_<size>
     bool all_faces = false;        // --all-faces: every face, to output-<face name>
+    bool bdf = false;              // --bdf: also each strike as output_<size>.bdf
 };
 
 struct result {

@@ -1,6 +1,7 @@
 #include "bmf_out/bmf.h"
 #include <cstring>
 #include "base/quit.h"
+#include "bdf_out/bdf.h"
 #include "platform/byteord.h"
 
 static_assert(bmf_rec_max <= of_slack, "a record is built in place in the output window");
@@ -33,9 +34,13 @@ void open_bmf(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t 
 void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
                  unsigned char ppem, const std::string &path, logbuf &log)
 {
-    lprintf(log, "open for output(bmf-%dpt)\n", ppem);
-    if (const int e = of_open(b.out, sink, path, bmf_mime))
-        quit_open(e, "bmf", path);
+    if (b.to_file) {
+        lprintf(log, "open for output(bmf-%dpt)\n", ppem);
+        if (const int e = of_open(b.out, sink, path, bmf_mime))
+            quit_open(e, "bmf", path);
+    } else if (!b.room) {
+        b.room.reset(new unsigned char[bmf_rec_max]);
+    }
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
     b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
@@ -52,7 +57,8 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
     put_be16(h + bmf_h_const, bmf_const);
     std::memcpy(h + bmf_fixed_hdr, nm.family, lf + 1);
     std::memcpy(h + bmf_fixed_hdr + lf + 1, nm.style, ls + 1);
-    bmf_check(of_write(b.out, h, b.H));
+    if (b.to_file)
+        bmf_check(of_write(b.out, h, b.H));
 
     b.slots.resize(size_t(bmf_slot_len) * hashsize);
     for (uint32_t s = 0; s < hashsize; s++) {
@@ -61,7 +67,8 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
         put_be32(q + bmf_s_off, bmf_free_slot);
     }
     // The glyph area is written from its place on.
-    bmf_check(of_skip(b.out, area_start(b)));
+    if (b.to_file)
+        bmf_check(of_skip(b.out, area_start(b)));
 }
 
 // Enters code with a record at off in the glyph area; a slot is free.
@@ -76,6 +83,7 @@ static void take_slot(bmf_file &b, unsigned short code, uint64_t off)
     put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + off));
     put_be16(q + bmf_s_code, code);
     b.used++;
+    b.code = code;
 }
 
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
@@ -90,12 +98,15 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
 
 unsigned char *rec_room(bmf_file &b)
 {
-    return of_room(b.out);
+    return b.to_file ? of_room(b.out) : b.room.get();
 }
 
 void add_rec(bmf_file &b, int len)
 {
-    bmf_check(of_add(b.out, size_t(len)));
+    if (b.bdf)
+        bdf_rec(*b.bdf, b.code, rec_room(b), len);
+    if (b.to_file)
+        bmf_check(of_add(b.out, size_t(len)));
     b.L += uint64_t(len);
 }
 
@@ -107,7 +118,8 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
     for (size_t k = 0; k < n; k++)
         take_slot(b, codes[k], b.L + (k ? ends[k - 1] : 0));
     if (n) {
-        bmf_check(of_write(b.out, bytes, ends[n - 1]));
+        if (b.to_file)
+            bmf_check(of_write(b.out, bytes, ends[n - 1]));
         b.L += ends[n - 1];
     }
     return true;
@@ -115,6 +127,8 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
 
 void close_bmf(bmf_file &b, const bmf_names &nm, int &out)
 {
+    if (!b.to_file)
+        return;
     bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));
     bmf_check(of_flush(b.out));
     bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.H));

@@ -1,6 +1,7 @@
 // The bitmap-font (bmf) file of one strike.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <memory_resource>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/names.h"
 #include "platform/outfile.h"
+
+struct bdf_font;
 
 // The slot count for mapcnt codes: the smallest power of two not below it.
 uint32_t hash_slots(uint32_t cnt);
@@ -24,12 +27,21 @@ struct bmf_file {
     uint32_t nslot = 0;  // hashsize
     uint32_t used = 0;   // slots taken
     uint64_t L = 0;      // glyph area length so far
+    // A BDF made beside it takes every record add_rec adds (put_recs's
+    // come with their BDF glyphs made, for the caller to join). Without
+    // to_file there is no bmf file: the records are made for the BDF alone,
+    // exactly as the file would have them, in room.
+    bdf_font *bdf = nullptr;
+    bool to_file = true;
+    std::unique_ptr<unsigned char[]> room;
+    uint16_t code = 0;   // the slot last taken: the record being built
 };
 
 inline constexpr const char bmf_mime[] = "application/x-vnd.Be-bitmap-font";
 
 // One strike file: open in sink, any number of put_slot and record appends,
-// close; then, in strike order, commit.
+// close; then, in strike order, commit (when to_file: a file only for the
+// BDF has nothing to commit).
 void open_bmf(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
               unsigned char ppem, const std::string &ofn, logbuf &log);
 // The same, for a file of the given path (the size goes into the header
@@ -44,7 +56,8 @@ unsigned char *rec_room(bmf_file &b);
 void add_rec(bmf_file &b, int len);
 // Appends n records made elsewhere, in order: bytes holds them back to back,
 // record k (of code codes[k]) ending at ends[k]. False, with nothing written,
-// when the hash table has not a slot left for each.
+// when the hash table has not a slot left for each. Their BDF glyphs are
+// not made here.
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
               const uint32_t *ends, size_t n);
 // Writes the copyright and the hash table: the file is whole, and out takes

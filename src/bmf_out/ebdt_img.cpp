@@ -7,7 +7,7 @@ namespace {
 // bloc: header, bitmapSizeTable, indexSubTableArray entry.
 constexpr int bloc_sizes = 8;
 constexpr int bst_len = 48, bst_array_off = 0, bst_num_sub = 8, bst_hori_asc = 16,
-              bst_ppem_x = 44, bst_ppem_y = 45, bst_depth = 46, bst_flags = 47;
+              bst_hori_desc = 17, bst_ppem_x = 44, bst_ppem_y = 45, bst_depth = 46, bst_flags = 47;
 constexpr int ista_len = 8, ista_first = 0, ista_last = 2, ista_add_off = 4;
 // smallGlyphMetrics: height, width, bearingX, bearingY, advance.
 constexpr int sm_h = 0, sm_w = 1, sm_bx = 2, sm_by = 3, sm_adv = 4;
@@ -289,6 +289,7 @@ bool rd_bst(rdr bloc, uint32_t i, bst_info &b)
     rd_u32(t, bst_array_off, b.array_off);
     rd_u32(t, bst_num_sub, b.nsub);
     rd_i8(t, bst_hori_asc, b.hori_asc);
+    rd_i8(t, bst_hori_desc, b.hori_desc);
     rd_u8(t, bst_ppem_x, b.ppem_x);
     rd_u8(t, bst_ppem_y, b.ppem_y);
     rd_u8(t, bst_depth, b.depth);

@@ -38,7 +38,7 @@ struct strike_bits {
 // The fields of bitmapSizeTable i of bloc that the glyph images need.
 struct bst_info {
     uint32_t array_off = 0, nsub = 0;   // indexSubTableArrayOffset, numberOfIndexSubTables
-    int8_t hori_asc = 0;
+    int8_t hori_asc = 0, hori_desc = 0;   // hori.ascender, hori.descender
     uint8_t ppem_x = 0, ppem_y = 0, depth = 0, flags = 0;
 };
 bool rd_bst(rdr bloc, uint32_t i, bst_info &b);

@@ -16,6 +16,7 @@ struct bmf_export {
     const std::string &ofn;
     int jobs;
     std::string hint;
+    bool bmf, bdf;
     tbl_store store;
     bmf_names nm;
     char_map cm;
@@ -53,7 +54,8 @@ static void prepare(bmf_export &x)
         if (!x.hint.empty() && !search_tbl(x.f, loc))
             quit("not found table[" + tag_str(loc) + "]" + x.hint);
         x.ss = load_strikes(x.f, x.store, x.log);
-        x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn});
+        x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
+                                   x.bmf, x.bdf});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
         load_bdat(x.f, x.ss, x.pool.get());
     } catch (...) {
@@ -62,9 +64,10 @@ static void prepare(bmf_export &x)
 }
 
 bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
-                         int jobs, const std::string &hint)
+                         int jobs, const std::string &hint, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, bmf, bdf, {}, {}, {}, {}, 0, {}, {},
+                                    {}, {}, {}, {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread(
@@ -80,9 +83,12 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::s
     return x;
 }
 
-void end_bmf(bmf_export &x, logbuf &log)
+uint32_t end_bmf(bmf_export &x, logbuf &log)
 {
-    lprintf(log, "create bmf\n");
+    if (x.bmf)
+        lprintf(log, "create bmf\n");
+    if (x.bdf)
+        lprintf(log, "create bdf\n");
     if (x.prep.joinable())
         x.prep.join();
     else
@@ -90,5 +96,5 @@ void end_bmf(bmf_export &x, logbuf &log)
     log_pass(x.log, log);
     if (x.err)
         std::rethrow_exception(x.err);
-    walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
+    return walk_strikes(*x.job, x.ss.n, x.ss.ns, x.pool.get(), log);
 }

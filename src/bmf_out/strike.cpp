@@ -1,6 +1,7 @@
 #include "bmf_out/strike.h"
 #include <algorithm>
 #include "base/quit.h"
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/strike_walk.h"
 #include "sfnt_in/face_info.h"
 
@@ -48,8 +49,10 @@ void load_bdat(const sfnt_font &f, const strike_set &ss, strike_pool *pool)
         pool_bdat_in(*pool);
 }
 
-void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log)
+uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool,
+                      logbuf &log)
 {
+    uint32_t bdfs = 0;
     img_budget b = whole_budget(j);
     strike_work here;
     img_scratch sc;
@@ -67,6 +70,9 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
             if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
                 j.sink.abandon(r->out);
                 r->out = -1;
+                if (r->bdf_out >= 0)
+                    j.sink.abandon(r->bdf_out);
+                r->bdf_out = -1;
                 r = &mine;
             }
         }
@@ -77,8 +83,13 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
             std::rethrow_exception(r->err);
         if (r->out >= 0)
             commit_bmf(j.sink, r->out, log);
+        if (r->bdf_out >= 0) {
+            commit_bdf(j.sink, r->bdf_out, log);
+            bdfs++;
+        }
         work += r->work;
         b.left -= std::min(b.left, r->img_used);
         b.spent = b.spent || r->img_spent;
     }
+    return bdfs;
 }

@@ -34,6 +34,8 @@ struct strike_job {
     const bmf_names &nm;
     uint32_t hashsize;
     const std::string &ofn;
+    bool bmf;   // the strikes' bmf files are written
+    bool bdf;   // and (or only) their BDF files
 };
 
 // The strikes of bloc: ns as it says, n of them inside it.
@@ -62,6 +64,7 @@ strike_pool_ptr start_strikes(const strike_job &j, uint32_t n, int jobs);
 // Reads bdat into the room load_strikes left, and lets pool walk.
 void load_bdat(const sfnt_font &f, const strike_set &ss, strike_pool *pool);
 
-// Writes one bmf file per strike: files are committed and lines printed in
-// strike order, each strike taken from the pool when there is one.
-void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log);
+// Writes one bmf file per strike, and one BDF file with j.bdf: files are
+// committed and lines printed in strike order, each strike taken from the
+// pool when there is one. Returns the BDF files written.
+uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *pool, logbuf &log);

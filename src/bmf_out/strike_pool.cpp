@@ -90,9 +90,12 @@ struct strike_pool {
         for (strike_run &r : runs_)
             if (r.w && r.phase != 3)
                 of_drop(r.w->bf.out);   // stopped between its pieces
-        for (strike_res &r : res_)
+        for (strike_res &r : res_) {
             if (r.out >= 0)
                 j_.sink.abandon(r.out);
+            if (r.bdf_out >= 0)
+                j_.sink.abandon(r.bdf_out);
+        }
     }
     // bdat is loaded: the strikes begun so far may be walked.
     void bdat_in()
@@ -237,6 +240,8 @@ struct strike_pool {
         strike_res mine;
         // Without a buffer, the piece's records go straight into the file.
         walk_st s{j_, *r.w, sc, mine, whole_budget(j_), t.buf, &r.left};
+        if (t.buf && j_.bdf)
+            bdf_begin(t.buf->bdf, bdf_head{{}, {}, {}, r.w->ppem, 0, 0, false}, 0);
         uint64_t matches = 0;
         if (!t.skip) {
             try {
@@ -272,6 +277,8 @@ struct strike_pool {
                 try {
                     failed = !put_recs(r.w->bf, b->bytes.get(), b->codes.data(), b->ends.data(),
                                        b->codes.size());
+                    if (!failed && r.w->bf.bdf)
+                        bdf_join(*r.w->bf.bdf, b->bdf);
                 } catch (...) {
                     failed = true;
                 }

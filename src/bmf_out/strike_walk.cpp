@@ -1,6 +1,7 @@
 #include "bmf_out/strike_walk.h"
 #include <algorithm>
 #include <cstring>
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/bmp2bmf.h"
 
 namespace {
@@ -131,6 +132,8 @@ void added(walk_st &s, int len)
         add_rec(s.w.bf, len);
         return;
     }
+    if (s.j.bdf)
+        bdf_rec(s.pc->bdf, s.pc->codes.back(), s.pc->bytes.get() + s.pc->len, len);
     s.pc->len += size_t(len);
     s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
@@ -225,8 +228,19 @@ bool begin_strike(walk_st &s, uint32_t i)
     strike_work &w = s.w;
     w.nsub = nsub;
     w.ppem = ppem;
+    w.bf.to_file = s.j.bmf;
+    w.bf.bdf = s.j.bdf ? &w.bdf : nullptr;
     open_bmf(w.bf, s.j.sink, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     read_strike(bloc, s.j.bdat, i, w.sb);
+    if (s.j.bdf) {
+        bdf_begin(w.bdf,
+                  bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem, b.hori_asc,
+                           -b.hori_desc, false},
+                  s.j.codes.code.size());
+        if (grey(w.sb.depth))
+            lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
+                             "level is 4 or more\n", ppem);
+    }
     w.rngs.clear();
     w.gr.clear();
     for (uint32_t k = 0; k < nsub; k++) {
@@ -260,6 +274,9 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
 void end_strike(walk_st &s, uint64_t matches)
 {
     close_bmf(s.w.bf, s.j.nm, s.r.out);
+    if (s.j.bdf)
+        write_bdf(s.j.sink, s.w.bdf, bdf_path(s.j.ofn + "_" + std::to_string(s.w.ppem)),
+                  s.w.bdf_out, s.r.bdf_out, s.r.log);
     s.r.work = 65536 + s.w.nsub + matches;
 }
 
@@ -273,6 +290,10 @@ void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i,
             end_strike(s, walk_codes(s, 0, SIZE_MAX));
     } catch (...) {
         of_drop(w.bf.out);
+        of_drop(w.bdf_out);
+        if (r.out >= 0)
+            j.sink.abandon(r.out);   // a BDF that failed after its bmf file closed
+        r.out = -1;
         r.err = std::current_exception();
     }
     r.img_spent = s.b.spent;

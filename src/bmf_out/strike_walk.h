@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "base/log.h"
+#include "bdf_out/bdf.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/ebdt_img.h"
@@ -45,6 +46,8 @@ struct strike_work {
     std::vector<glyph_rng> gr;
     strike_idx ix;
     bmf_file bf;
+    bdf_font bdf;
+    ofile bdf_out;
     uint32_t nsub = 0;
     uint8_t ppem = 0;
 };
@@ -67,6 +70,7 @@ struct piece_buf {
     size_t room = 0, len = 0;
     std::vector<uint16_t> codes;        // record k's code
     std::vector<uint32_t> ends;         // where record k ends in bytes
+    bdf_font bdf;                       // with a BDF, its glyphs, made as the records are
     logbuf log;                         // its lines
 };
 
@@ -74,6 +78,7 @@ struct piece_buf {
 struct strike_res {
     logbuf log;               // its lines, kept
     int out = -1;             // the closed file, the sink's, if any
+    int bdf_out = -1;         // the same of its BDF file, when one is made
     uint64_t work = 0;        // charged against walk_budget
     uint64_t img_used = 0;    // image bytes turned into records
     bool bad = false;         // its pieces may not give the serial result: walk it again

@@ -1,6 +1,8 @@
 #include "classic/export.h"
 #include <cstring>
 #include <vector>
+#include "bdf_out/bdf.h"
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
@@ -25,10 +27,13 @@ void put_name(char *dst, const std::string &s)
 }
 
 int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &sink,
-                   const std::string &ofn, logbuf &log)
+                   const std::string &ofn, bool bmf, bool bdf, logbuf &log)
 {
     int written = 0;
-    lprintf(log, "create bmf\n");
+    if (bmf)
+        lprintf(log, "create bmf\n");
+    if (bdf)
+        lprintf(log, "create bdf\n");
     if (!cf.notes.empty())
         lprintf(log, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), log);
@@ -57,6 +62,10 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
     bmf_names nm;
     put_name(nm.family, fam_name(cf.res_name));
     bmf_file bf;
+    bdf_font bd;
+    ofile bd_out;
+    bf.to_file = bmf;
+    bf.bdf = bdf ? &bd : nullptr;
     try {
         for (const loaded &l : ls) {
             if (!l.ok)
@@ -65,6 +74,11 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
             const uint8_t size = static_cast<uint8_t>(l.s.size > 255 ? 255 : l.s.size);
             const std::string path = strike_path(ofn, l.s.size, l.s.style);
             open_bmf_at(bf, sink, nm, hashsize, size, path, log);
+            if (bdf)
+                bdf_begin(bd,
+                          bdf_head{nm.family, nm.style, "", l.s.size, l.f.h.ascent,
+                                   l.f.h.descent, map.as_is},
+                          l.order.size());
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)
                     continue;   // beyond what a hash slot holds
@@ -73,7 +87,13 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
             }
             int out = -1;
             close_bmf(bf, nm, out);
-            commit_bmf(sink, out, log);
+            if (bmf)
+                commit_bmf(sink, out, log);
+            if (bdf) {
+                int bout = -1;
+                write_bdf(sink, bd, bdf_path(path), bd_out, bout, log);
+                commit_bdf(sink, bout, log);
+            }
             written++;
         }
     } catch (...) {

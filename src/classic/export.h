@@ -8,6 +8,8 @@
 
 // Prints "create bmf" and writes ofn_<size> (ofn_<size>_<style> for a style
 // other than plain) into sink for each strike of the face, in the face's
-// order. Returns the number of files written: 0 when every font was refused.
+// order; with bdf ("create bdf") ofn_<size>.bdf (ofn_<size>_<style>.bdf) as
+// well, or only those without bmf. Returns the strikes written: 0 when
+// every font was refused.
 int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &sink,
-                   const std::string &ofn, logbuf &log);
+                   const std::string &ofn, bool bmf, bool bdf, logbuf &log);

@@ -1,4 +1,5 @@
 #include "classic/nfnt.h"
+#include <algorithm>
 #include "bmf_out/bmp2bmf.h"
 #include <cstring>
 
@@ -196,15 +197,25 @@ void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out)
 {
     const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
     std::memset(out, 0, img_bytes(g.w, h));
+    // Eight bits of the strike from bit s on, read through the view: bits
+    // past the strike (columns not from nfnt_glyphs) read blank.
+    auto bits8 = [&](uint64_t s) {
+        uint8_t a = 0, b = 0;
+        rd_u8(f.strike, s >> 3, a);
+        rd_u8(f.strike, (s >> 3) + 1, b);
+        return ((unsigned(a) << 8 | b) >> (8 - (s & 7))) & 0xFF;
+    };
     uint32_t n = 0; // bit of the image
-    for (uint32_t y = 0; y < h; y++) {
-        const uint64_t row = uint64_t(y) * f.row_bytes;
-        for (uint32_t x = g.x; x < uint32_t(g.x) + g.w; x++, n++) {
-            uint8_t b = 0;
-            // Read through the view; columns past the strike (not from
-            // nfnt_glyphs) read blank.
-            if (rd_u8(f.strike, row + (x >> 3), b) && (b >> (7 - (x & 7)) & 1))
-                out[n >> 3] = static_cast<unsigned char>(out[n >> 3] | 0x80 >> (n & 7));
+    for (uint32_t y = 0; y < h; y++, n += g.w) {
+        const uint64_t s0 = uint64_t(y) * f.row_bytes * 8 + g.x;
+        for (uint32_t i = 0; i < g.w; i += 8) {
+            const uint32_t k = std::min<uint32_t>(8, g.w - i), d = n + i;
+            const unsigned v = bits8(s0 + i) & (0xFF00u >> k);
+            out[d >> 3] = static_cast<unsigned char>(out[d >> 3] | v >> (d & 7));
+            if ((d & 7) + k > 8) {
+                unsigned char &next = out[(d >> 3) + 1];
+                next = static_cast<unsigned char>(next | v << (8 - (d & 7)));
+            }
         }
     }
 }

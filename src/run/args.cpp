@@ -50,6 +50,8 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
         std::string v;
         if (std::strcmp(a, "-be") == 0) {
             o.be = true;
+        } else if (std::strcmp(a, "--bdf") == 0) {
+            o.bdf = true;
         } else if (opt_value(a, "--jobs", v, log)) {
             o.jobs = jobs_value(v.c_str());
             if (o.jobs == 0)

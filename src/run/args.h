@@ -14,6 +14,7 @@ inline constexpr const char help_txt[] =
     "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
     "options (ahead of the operands):\n"
     "  -be           also export each bitmap strike as outputname_<size>\n"
+    "  --bdf         also export each bitmap strike as outputname_<size>.bdf\n"
     "  --all-tables  carry every table of the face into outputname.ttf\n"
     "  --face=N      convert face N of the file, as --list numbers them\n"
     "  --face=NAME   convert the face of that PostScript or full name\n"

@@ -23,32 +23,40 @@ int default_jobs()
 }
 
 namespace {
+constexpr const char no_bdf_err[] = "no bdf file written";
+
 // Converts face n to ofn.ttf, and with -be to its bmf files; returns once
 // they are complete, ends the run (or with --all-faces the face) otherwise.
 void convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string &ofn)
 {
+    const bool strikes = c.opt.be || c.opt.bdf;
     if (n >= c.all.sfnt.size()) {
-        // A classic family: bitmap-only TrueType, and with -be its bmf files
-        // first, which say the fonts' warnings.
+        // A classic family: bitmap-only TrueType, and with -be or --bdf its
+        // strike files first, which say the fonts' warnings.
         const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
         logbuf said;
-        if (c.opt.be && export_classic(c.faces.in, cf, sink, ofn, c.log) == 0)
-            quit("face " + std::to_string(n + 1) +
-                 ": every font of the classic family was refused, no bmf file written");
-        const int ttfs = classic_ttf(c.faces.in, cf, sink, ofn, c.log, c.opt.be ? said : c.log);
-        if (ttfs == 0 && !c.opt.be)
+        if (strikes &&
+            export_classic(c.faces.in, cf, sink, ofn, c.opt.be, c.opt.bdf, c.log) == 0) {
+            if (c.opt.be)
+                quit("face " + std::to_string(n + 1) +
+                     ": every font of the classic family was refused, no bmf file written");
+            quit(no_bdf_err);
+        }
+        const int ttfs = classic_ttf(c.faces.in, cf, sink, ofn, c.log, strikes ? said : c.log);
+        if (ttfs == 0 && !strikes)
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         return;
     }
     c.font = face_font(c.all, n);
     plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
     bmf_export_ptr bmf;
-    if (c.opt.be)
-        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, bitmap_hint(c.all, n));
+    if (strikes)
+        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, bitmap_hint(c.all, n), c.opt.be, c.opt.bdf);
     emit_ttf(c.font, c.plan, c.out, sink, ofn, c.log);
     write_dir(c.plan, c.out, c.log);
-    if (bmf)
-        end_bmf(*bmf, c.log);
+    // A --bdf run is for its BDF files: one that wrote none failed.
+    if (bmf && end_bmf(*bmf, c.log) == 0 && c.opt.bdf)
+        quit(no_bdf_err);
 }
 
 // The outputs of one face of --all-faces, passed on to the run's sink and
@@ -147,6 +155,7 @@ result convert(const void *data, size_t size, const options &o, sink &s)
     run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, s};
     c.opt.what = o.list ? rw_list : rw_convert;
     c.opt.be = o.be;
+    c.opt.bdf = o.bdf;
     c.opt.all = o.all_tables;
     c.opt.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
     c.opt.face = o.face;

@@ -16,6 +16,7 @@ enum run_what { rw_convert, rw_list, rw_help, rw_version };
 struct run_opts {
     run_what what = rw_convert;
     bool be = false;     // -be
+    bool bdf = false;    // --bdf
     bool all = false;    // --all-tables
     int jobs = 0;        // --jobs=N; 0 until the default is chosen
     std::string face;    // --face=N or --face=NAME; empty: the default face

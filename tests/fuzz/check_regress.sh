@@ -1,8 +1,9 @@
 #!/bin/sh
-# One regression input, run by the built converter in both modes in a
-# scratch directory: the run must end with "complete" (status 0) or one
+# One regression input, run by the built converter in both modes (and with
+# -be --bdf) in a scratch directory: the run must end with "complete" (status 0) or one
 # "error : " line (status 1), leave no temporary file, and any ttf it leaves
-# must be whole (its big-endian words sum to 0xB1B0AFBA).
+# must be whole (its big-endian words sum to 0xB1B0AFBA), and any BDF file
+# end with ENDFONT.
 #   check_regress.sh GLYPHWAIN INPUT SCRATCHDIR
 # An INPUT that does not exist is one of the large inputs that mkcorpus.py
 # makes on request (--regress NAME); it is made in SCRATCHDIR first.
@@ -22,7 +23,7 @@ if [ ! -f "$inp" ]; then
     inp=$dir/$name.bin
 fi
 bad=0
-for opt in "" -be; do
+for opt in "" -be "-be --bdf"; do
     what="$(basename "$inp") ${opt:-(no -be)}"
     # shellcheck disable=SC2086
     # Only the last line is kept: a fault may be a flood of lines.
@@ -43,6 +44,10 @@ for opt in "" -be; do
             END { if (k) print "ragged"; else printf "%08X\n", s }')
         [ "$sum" = B1B0AFBA ] || { echo "$what: ttf checksum $sum"; bad=1; }
     fi
+    for b in "$dir"/o_*.bdf; do
+        [ -f "$b" ] || continue
+        [ "$(tail -c 8 "$b")" = ENDFONT ] || { echo "$what: $(basename "$b") not ended"; bad=1; }
+    done
     [ $st = 0 ] && [ ! -f "$dir/o.ttf" ] && { echo "$what: complete without o.ttf"; bad=1; }
     rm -f "$dir"/o.ttf "$dir"/o_* "$dir/status" "$dir/last" "$dir/stderr"
 done

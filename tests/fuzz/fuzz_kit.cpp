@@ -74,12 +74,22 @@ void check_bmf(const std::vector<unsigned char> &v, const std::string &path)
     }
 }
 
+// A BDF file under its final name is whole: framed by STARTFONT and ENDFONT.
+void check_bdf(const std::vector<unsigned char> &v, const std::string &path)
+{
+    const std::string s(v.begin(), v.end());
+    if (s.rfind("STARTFONT 2.1\n", 0) != 0 || s.size() < 8 || s.substr(s.size() - 8) != "ENDFONT\n")
+        fail("BDF file not framed", path);
+}
+
 }
 
 void fuzz_run(bool be)
 {
     glyphwain::options o;
     o.be = be;
+    // The BDF files too: they come from the same records, by more code.
+    o.bdf = be;
     o.jobs = threads;
     o.output = "o";
     glyphwain::mem_sink sink;
@@ -112,6 +122,7 @@ void fuzz_run(bool be)
     for (const glyphwain::output &f : sink.outputs) {
         const std::string &n = f.name;
         const bool ttf_name = n.size() > 4 && n.compare(n.size() - 4, 4, ".ttf") == 0;
+        const bool bdf_name = n.size() > 4 && n.compare(n.size() - 4, 4, ".bdf") == 0;
         if (n == "o.ttf" || (ttf_name && n.rfind("o_", 0) == 0)) {
             // A classic family's styles get o_<Style>.ttf beside o.ttf.
             if (n == "o.ttf" && have_ttf)
@@ -119,6 +130,10 @@ void fuzz_run(bool be)
             have_ttf = have_ttf || n == "o.ttf";
             any_ttf = true;
             check_ttf(f.bytes, n);
+        } else if (bdf_name && n.rfind("o_", 0) == 0) {
+            if (!be)
+                fail("BDF file without --bdf", n);
+            check_bdf(f.bytes, n);
         } else if (n.rfind("o_", 0) == 0) {
             if (!be)
                 fail("bmf file without -be", n);

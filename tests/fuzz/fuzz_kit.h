@@ -16,5 +16,6 @@ void fuzz_setup();
 void fuzz_input(const uint8_t *data, size_t size);
 // Whether runs with (or without) -be are made.
 bool fuzz_mode(bool be);
-// One run of the input, with or without -be, and its checks.
+// One run of the input, with or without -be (with -be, --bdf too), and its
+// checks.
 void fuzz_run(bool be);

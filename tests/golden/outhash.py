@@ -68,13 +68,16 @@ def inputs(work):
         yield "regress-" + name, p
 
 
-def fingerprint(binary, opts, name, path, be, work):
+# mode: its options
+MODES = {"ttf": [], "be": ["-be"], "bdf": ["-be", "--bdf"]}
+
+
+def fingerprint(binary, opts, name, path, mode, work):
     out = os.path.join(work, "out")
     os.mkdir(out)
-    argv = [binary] + opts + (["-be"] if be else []) + [path, os.path.join(out, "o")]
+    argv = [binary] + opts + MODES[mode] + [path, os.path.join(out, "o")]
     r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    parts = ["%s %s status=%d stdout=%s" % (name, "be" if be else "ttf", r.returncode,
-                                            sha(r.stdout))]
+    parts = ["%s %s status=%d stdout=%s" % (name, mode, r.returncode, sha(r.stdout))]
     for f in sorted(os.listdir(out)):
         with open(os.path.join(out, f), "rb") as fh:
             parts.append("%s=%s" % (f, sha(fh.read())))
@@ -94,8 +97,8 @@ def main():
     with tempfile.TemporaryDirectory(dir=os.environ.get("GW_TMP")) as work:
         lines = []
         for name, path in inputs(work):
-            for be in (False, True):
-                lines.append(fingerprint(a.binary, a.opt, name, path, be, work))
+            for mode in MODES:
+                lines.append(fingerprint(a.binary, a.opt, name, path, mode, work))
     if not a.check:
         with open(a.out, "w") as f:
             f.write("\n".join(lines) + "\n")

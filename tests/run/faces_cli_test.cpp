@@ -30,7 +30,8 @@ TEST(faces_cli, help_version_and_usage)
     write_file(s / "in.mac", good_font());
     run_res h = run_gw({"--help"}, s.dir);
     EXPECT_EQ(h.status, 0);
-    for (const char *opt : {"-be", "--face=N", "--face=NAME", "--jobs=N", "--list", "--all-tables"})
+    for (const char *opt :
+         {"-be", "--bdf", "--face=N", "--face=NAME", "--jobs=N", "--list", "--all-tables"})
         EXPECT_NE(std::find_if(h.lines.begin(), h.lines.end(),
                                [&](const std::string &l) { return l.find(opt) != std::string::npos; }),
                   h.lines.end())
