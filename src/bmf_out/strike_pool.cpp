@@ -47,7 +47,8 @@ struct strike_pool {
     };
 
     strike_pool(const strike_job &j, uint32_t n, int jobs)
-        : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
+        : j_(j), dup_(dup_strikes(j.bloc, n)), res_(n), done_(n, 0), runs_(n),
+          ahead_(2 * uint32_t(jobs)),
           look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
         // The index and hash table of each strike's storage (a slot a
@@ -210,7 +211,7 @@ struct strike_pool {
         walk_st s{j_, *r.w, sc, res, whole_budget(j_)};
         bool open = false;
         try {
-            open = begin_strike(s, i);
+            open = !dup_[i] && begin_strike(s, i);
         } catch (...) {
             of_drop(r.w->bf.out);
             res.err = std::current_exception();
@@ -325,6 +326,7 @@ struct strike_pool {
     }
 
     const strike_job &j_;
+    std::vector<uint8_t> dup_;   // strikes the commit passes over, not walked
     std::vector<strike_res> res_;
     std::vector<uint8_t> done_;
     std::vector<strike_run> runs_;

@@ -145,20 +145,34 @@ TEST(strike_walk, empty_strikes_and_deep_pixels)
         const char *what;
         std::vector<strike_src> strikes;
         std::vector<std::string> files;
+        size_t recs;      // out_9's records
+        size_t skipped;   // lines saying a strike was passed over
     } cases[] = {
-        {"no strikes", {}, {"in.mac", "out.ttf"}},
-        {"a strike without index subtables", {{9, {}}}, {"in.mac", "out.ttf", "out_9"}},
-        {"two strikes of one size: the later one stays",
-         {{9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}}, {"in.mac", "out.ttf", "out_9"}},
+        {"no strikes", {}, {"in.mac", "out.ttf"}, 0, 0},
+        {"a strike without index subtables", {{9, {}}}, {"in.mac", "out.ttf", "out_9"}, 0, 0},
+        // The file of the first is not lost to the second without a word.
+        {"two strikes of one size: the earlier one stays",
+         {{9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}}, {"in.mac", "out.ttf", "out_9"}, 1, 1},
+        {"three of one size, with another between",
+         {{9, {}}, {10, {}}, {9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}},
+         {"in.mac", "out.ttf", "out_10", "out_9"}, 0, 2},
     };
     for (const auto &c : cases) {
         bytes bloc, bdat;
         make_bitmaps(c.strikes, bloc, bdat);
-        be_run run(font_with(cmap_run(0x41, 0x41, 3), bloc, bdat));
-        EXPECT_EQ(run.r.last(), "complete") << c.what;
-        EXPECT_EQ(run.s.files(), c.files) << c.what;
-        if (c.files.size() == 3) {
-            EXPECT_TRUE(run.strike(9).recs.empty()) << c.what;
+        for (const char *jobs : {"--jobs=1", "--jobs=3"}) {
+            scratch s;
+            write_file(s / "in.mac", font_with(cmap_run(0x41, 0x41, 3), bloc, bdat));
+            const run_res r = run_gw({"-be", jobs, "in.mac", "out"}, s.dir);
+            EXPECT_EQ(r.last(), "complete") << c.what << jobs;
+            EXPECT_EQ(s.files(), c.files) << c.what << jobs;
+            EXPECT_EQ(size_t(std::count(r.lines.begin(), r.lines.end(),
+                                        "skipped: out_9 is already written by an earlier strike")),
+                      c.skipped)
+                << c.what << jobs;
+            if (c.files.size() > 2) {
+                EXPECT_EQ(read_bmf(read_file(s / "out_9")).recs.size(), c.recs) << c.what << jobs;
+            }
         }
     }
     // A strike of 2 bits per pixel: levels 3, 2, 1, 0 become 7, 5, 2, 0.
