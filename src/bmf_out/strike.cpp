@@ -92,6 +92,7 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
             r = &pool_result(*pool, i);
             if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
                 of_unlink(r->tmp);
+                std::string().swap(r->log.text);   // walked again below
                 r = &mine;
             }
         }

@@ -12,6 +12,8 @@
 #include "platform/cpu.h"
 
 namespace {
+constexpr size_t log_hold_max = 256 << 10;
+
 // How many codes a piece of a strike walks: about piece_bytes of records at
 // the strike's size, a record holding four bits a pixel of its ink box.
 size_t piece_codes(uint8_t ppem)
@@ -261,6 +263,7 @@ struct strike_pool {
             r.joining = true;
         } else {
             log_pass(mine.log, res.log);   // in order: this thread holds the file
+            hold(res);
             r.joined++;
         }
         while (r.joined < r.pieces && r.walked[r.joined]) {
@@ -281,6 +284,7 @@ struct strike_pool {
             // to report, at its record and after that record's lines alone.
             res.bad = res.bad || failed;
             log_pass(b->log, res.log);
+            hold(res);
             b->len = 0;
             b->codes.clear();
             b->ends.clear();
@@ -296,6 +300,17 @@ struct strike_pool {
             return;
         }
         r.joining = false;
+    }
+
+    // A strike's lines wait for its commit; past log_hold_max of them the
+    // commit walks it again and prints them as it goes, so that strikes
+    // ahead on every thread do not each hold millions of lines.
+    static void hold(strike_res &res)
+    {
+        if (res.log.text.size() <= log_hold_max)
+            return;
+        res.bad = true;
+        std::string().swap(res.log.text);
     }
 
     // Strike i is walked: its file is closed when it is to be kept, else
