@@ -83,8 +83,10 @@ void walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool *poo
                 pool_result(*pool, i);   // it walked none
             bst_info bi;
             rd_bst(j.bloc, i, bi);
+            // The file's own name: the lines name no directory.
+            const std::string name = j.ofn.substr(j.ofn.rfind('/') + 1);
             lprintf(log, "skipped: %s_%d is already written by an earlier strike\n",
-                    j.ofn.c_str(), bi.ppem_y);
+                    name.c_str(), bi.ppem_y);
             continue;
         }
         strike_res *r = &mine;

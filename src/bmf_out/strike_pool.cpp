@@ -219,6 +219,7 @@ struct strike_pool {
             res.err = std::current_exception();
         }
         std::unique_lock<std::mutex> l(mu_);
+        hold(res);
         const size_t ncodes = open ? r.w->ix.ncodes : 0;
         if (ncodes == 0) {
             l.unlock();

@@ -100,8 +100,9 @@ void export_classic(const inp_file &in, const classic_face &cf, const std::strin
                 continue;
             const std::string path = strike_path(ofn, s.size, s.style);
             if (plan[i].skip) {
+                // The file's own name: the lines name no directory.
                 lprintf(log, "skipped: %s is already written by an earlier style\n",
-                        path.c_str());
+                        path.substr(path.rfind('/') + 1).c_str());
                 continue;
             }
             load(in, s, map, l, quiet);
