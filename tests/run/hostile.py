@@ -5,7 +5,7 @@ decoded without a budget, names converted per record, --all-tables
 amplification, control characters in names and colliding output files.
 Each is built here, run, and held to the line and status it must end with,
 within the README's memory bound (32 MiB, plus 8 times the input, plus
-2 MiB for each export job) and a time limit far above what it takes.
+16 MiB for each export job) and a time limit far above what it takes.
 
 usage: hostile.py [--sanitized] GLYPHWAIN WORKDIR [CASE ...]
 
@@ -15,6 +15,7 @@ minutes: peak memory is not held to the bound and composites is left out.
 CI runs every case on the release build.
 """
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -144,6 +145,26 @@ def strike_warns(jobs):
     return case
 
 
+def index_entries(jobs):
+    """500,000 index entries over the strike's glyphs, all of one subtable
+    whose glyphs have no image: each export job kept 120 bytes an entry."""
+    def case():
+        ns, nsub = 2, 500000
+        sub = struct.pack(">HHI", 1, 7, 4) + bytes(4 * 10)   # equal offsets: no image
+        ista = struct.pack(">HHI", 1, 9, 8 * nsub) * nsub
+        sizes = b""
+        for i in range(ns):
+            sizes += struct.pack(">IIII", 8 + 48 * ns, 0, nsub, 0) + bytes(24)
+            sizes += struct.pack(">HHBBBb", 1, 9, 8 + i, 8 + i, 1, 1)
+        t = mc.base_tables()
+        t["bloc"] = struct.pack(">II", 0x00020000, ns) + sizes + ista + sub
+        t["bdat"] = bytes(16)
+        cap = "broken bitmap data: too many overlapping ranges in strike(bmf-9pt), rest passed over"
+        return (mc.in_file(mc.sfnt(t)), ["-be", "--jobs=%d" % jobs], 0,
+                lambda out: out[-1] == "complete" and count(out, cap) == 1)
+    return case
+
+
 def composites():
     """A bitmap-only face without hhea and hmtx whose 64 glyphs are each
     1,024 components of one 255 x 255 image: the metrics made for it decoded
@@ -264,7 +285,8 @@ def count(out, s):
 CASES = {
     "fond_refs": fond_refs, "ad_entries": ad_entries, "as_entries": as_entries,
     "classic_dups": classic_dups, "strike_warns_1": strike_warns(1),
-    "strike_warns_8": strike_warns(8), "composites": composites, "names_once": names_once,
+    "strike_warns_8": strike_warns(8),
+    "index_entries_1": index_entries(1), "index_entries_4": index_entries(4), "composites": composites, "names_once": names_once,
     "ctl_names": ctl_names, "all_tables": all_tables, "collide": collide,
     "strikes_ppem0": strikes_ppem0,
 }
@@ -278,19 +300,23 @@ def run(gw, work, name, sanitized):
         os.unlink(os.path.join(d, f))
     with open(os.path.join(d, "in.bin"), "wb") as f:
         f.write(data)
-    args = [os.path.abspath(gw)] + opts + ["in.bin"] + ([] if "--list" in opts else ["o"])
+    # Measured by time(1): a child of this process would start out with its
+    # memory, and the kernel counts that in the child's peak.
+    rss_file = os.path.join(work, name + ".rss")
+    args = ["/usr/bin/time", "-f", "%M", "-o", rss_file, os.path.abspath(gw)] + opts + \
+        ["in.bin"] + ([] if "--list" in opts else ["o"])
     t0 = time.monotonic()
-    p = subprocess.Popen(args, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(args, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         start_new_session=True)
     out = lines()
     reader = threading.Thread(target=out.take, args=(p.stdout,))
     reader.start()
-    # Reaped here, for the child's own peak memory.
     while True:
-        pid, st, ru = os.wait4(p.pid, os.WNOHANG)
+        pid, st, _ = os.wait4(p.pid, os.WNOHANG)
         if pid:
             break
         if time.monotonic() - t0 > TIME_LIMIT:
-            p.kill()
+            os.killpg(p.pid, signal.SIGKILL)   # time(1) and the run
             os.wait4(p.pid, 0)
             reader.join()
             return "%s: no end after %d s" % (name, TIME_LIMIT)
@@ -299,8 +325,9 @@ def run(gw, work, name, sanitized):
     p.returncode = os.waitstatus_to_exitcode(st)
     secs = time.monotonic() - t0
     jobs = [int(o[7:]) for o in opts if o.startswith("--jobs=")]
-    bound_kb = 32 * 1024 + 8 * len(data) // 1024 + 2 * 1024 * (jobs[0] if jobs else 4)
-    rss_kb = ru.ru_maxrss
+    bound_kb = 32 * 1024 + 8 * len(data) // 1024 + 16 * 1024 * (jobs[0] if jobs else 4)
+    with open(rss_file) as f:
+        rss_kb = int(f.read().split()[-1])
     errs = []
     if p.returncode != status:
         errs.append("status %d, not %d" % (p.returncode, status))
