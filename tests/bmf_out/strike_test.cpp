@@ -5,6 +5,7 @@
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "bmf_out/pix2bmf.h"
+#include "bmf_out/bits_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
@@ -348,4 +349,37 @@ TEST(strike_walk, strikes_walked_in_pieces_on_threads_give_the_serial_run)
         for (const std::string &f : one.files())
             EXPECT_EQ(read_file(four / f), read_file(one / f)) << f;
     }
+}
+
+// An export job keeps only the index subtables its walk reaches and those
+// composites take components from: a component that no code maps, in a
+// range no code reaches, is still found.
+TEST(strike_walk, composites_find_components_no_code_reaches)
+{
+    using namespace bits_kit;
+    pic simple;
+    simple.w = 2;
+    simple.h = 2;
+    simple.by = 2;
+    simple.hadv = 3;
+    simple.px = {1, 0, 1, 1};
+    pic c = simple;
+    c.px.clear();
+    c.comps = {{20, 0, 0}};
+    strike_def s;
+    // Ranges covering nothing mapped before and after the composite's.
+    s.subs = {{1, 7, 30, 40, std::vector<pic>(11, simple)}, {1, 9, 1, 1, {c}},
+              {1, 7, 20, 20, {simple}}, {1, 7, 50, 60, std::vector<pic>(11, simple)}};
+    bytes bloc, bdat;
+    build({s}, bloc, bdat);
+    be_run comp(font_with(cmap_run(0x41, 0x41, 1), bloc, bdat));
+    be_run direct(font_with(cmap_run(0x41, 0x41, 20), bloc, bdat));
+    for (const be_run *r : {&comp, &direct}) {
+        EXPECT_EQ(r->r.last(), "complete");
+        for (const std::string &l : r->r.lines)
+            EXPECT_EQ(l.find("broken bitmap data"), std::string::npos) << l;
+    }
+    const bmf_back a = comp.strike(12), b = direct.strike(12);
+    ASSERT_EQ(a.recs.size(), 1u);
+    EXPECT_EQ(a.recs, b.recs);
 }
