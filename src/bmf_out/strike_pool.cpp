@@ -304,8 +304,8 @@ struct strike_pool {
     }
 
     // A strike's lines wait for its commit; past log_hold_max of them the
-    // commit walks it again and prints them as it goes, so that strikes
-    // ahead on every thread do not each hold millions of lines.
+    // commit walks it again in its turn, so that strikes ahead on every
+    // thread do not each hold millions of lines.
     static void hold(strike_res &res)
     {
         if (res.log.text.size() <= log_hold_max)

@@ -125,7 +125,7 @@ static void write_made(ttf_out &o, TBLHD *e, std::vector<unsigned char> &t)
 
 // The least the output's size can be, from the plan: the directory and the
 // tables copied whole. What is left (the cmap, a made OS/2, hhea or hmtx,
-// a cut maxp) is below 300 KB, and place_tbl checks it as it is written.
+// a cut maxp) is below 330 KB, and place_tbl checks it as it is written.
 static uint64_t least_size(const sfnt_font &f, const tbl_plan &p)
 {
     std::map<uint32_t, uint32_t> len;   // the first entry of each tag
