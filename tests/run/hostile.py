@@ -207,13 +207,27 @@ def names_once():
             lambda out: out[-1] == "error : no face named 'nothing': the file has 64 faces")
 
 
+CTL_NAME = "A\x1b[31mB\x07\r\nC\x7f".encode("utf-16-be")
+
+
+def ctl_font():
+    t = mc.base_tables(names=[(3, 1, 0x409, 1, CTL_NAME),
+                              (3, 1, 0x409, 2, "R".encode("utf-16-be"))])
+    return mc.in_file(mc.sfnt(t))
+
+
 def ctl_names():
-    """Windows names carrying ESC, BEL, CR and LF: shown as '?', kept in the
-    .ttf as they are."""
-    fam = "A\x1b[31mB\x07\r\nC\x7f".encode("utf-16-be")
-    t = mc.base_tables(names=[(3, 1, 0x409, 1, fam), (3, 1, 0x409, 2, "R".encode("utf-16-be"))])
-    return mc.in_file(mc.sfnt(t)), ["--list"], 0, lambda out: (
+    """Windows names carrying ESC, BEL, CR and LF: shown as '?'."""
+    return ctl_font(), ["--list"], 0, lambda out: (
         len(out) == 1 and "'A?[31mB???C?' 'R'" in out[0])
+
+
+def ctl_names_kept():
+    """The same names reach the .ttf as they are."""
+    def kept(out):
+        with open("o.ttf", "rb") as f:
+            return out[-1] == "complete" and CTL_NAME in f.read()
+    return ctl_font(), [], 0, kept
 
 
 def all_tables():
@@ -287,7 +301,8 @@ CASES = {
     "classic_dups": classic_dups, "strike_warns_1": strike_warns(1),
     "strike_warns_8": strike_warns(8),
     "index_entries_1": index_entries(1), "index_entries_4": index_entries(4), "composites": composites, "names_once": names_once,
-    "ctl_names": ctl_names, "all_tables": all_tables, "collide": collide,
+    "ctl_names": ctl_names, "ctl_names_kept": ctl_names_kept,
+    "all_tables": all_tables, "collide": collide,
     "strikes_ppem0": strikes_ppem0,
 }
 
@@ -325,13 +340,20 @@ def run(gw, work, name, sanitized):
     p.returncode = os.waitstatus_to_exitcode(st)
     secs = time.monotonic() - t0
     jobs = [int(o[7:]) for o in opts if o.startswith("--jobs=")]
-    bound_kb = 32 * 1024 + 8 * len(data) // 1024 + 16 * 1024 * (jobs[0] if jobs else 4)
+    per_job = 16 * 1024 * (jobs[0] if jobs else 4) if "-be" in opts else 0
+    bound_kb = 32 * 1024 + 8 * len(data) // 1024 + per_job
     with open(rss_file) as f:
         rss_kb = int(f.read().split()[-1])
     errs = []
     if p.returncode != status:
         errs.append("status %d, not %d" % (p.returncode, status))
-    if not out.n or not ok(out):
+    here = os.getcwd()
+    os.chdir(d)   # where a check finds the run's files
+    try:
+        good = out.n > 0 and ok(out)
+    finally:
+        os.chdir(here)
+    if not good:
         errs.append("last line %r" % (out[-1] if out.n else None))
     if rss_kb > bound_kb and not sanitized:
         errs.append("peak %d KiB above the bound of %d KiB" % (rss_kb, bound_kb))
