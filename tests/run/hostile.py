@@ -15,6 +15,7 @@ minutes: peak memory is not held to the bound and composites is left out.
 CI runs every case on the release build.
 """
 import os
+import resource
 import signal
 import struct
 import subprocess
@@ -28,8 +29,11 @@ sys.path.insert(0, os.path.join(here, "..", "classic"))
 import mkclassic  # noqa: E402
 import mkcorpus as mc  # noqa: E402
 
-# A hang guard, not a speed figure: every case ends in well under a second.
-TIME_LIMIT = 60
+# Far above what any case takes on the release build (at most 4 s, most in
+# well under one); the sanitizers slow some cases tenfold.
+TIME_LIMIT, SANITIZED_TIME_LIMIT = 10, 120
+# No case writes more: an output that grows past it is an amplification.
+FSIZE_LIMIT = 64 << 20
 
 
 def shared_fork(refs, datas):
@@ -321,8 +325,10 @@ def run(gw, work, name, sanitized):
     args = ["/usr/bin/time", "-f", "%M", "-o", rss_file, os.path.abspath(gw)] + opts + \
         ["in.bin"] + ([] if "--list" in opts else ["o"])
     t0 = time.monotonic()
+    limit = SANITIZED_TIME_LIMIT if sanitized else TIME_LIMIT
     p = subprocess.Popen(args, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         start_new_session=True)
+                         start_new_session=True, preexec_fn=lambda: resource.setrlimit(
+                             resource.RLIMIT_FSIZE, (FSIZE_LIMIT, FSIZE_LIMIT)))
     out = lines()
     reader = threading.Thread(target=out.take, args=(p.stdout,))
     reader.start()
@@ -330,11 +336,11 @@ def run(gw, work, name, sanitized):
         pid, st, _ = os.wait4(p.pid, os.WNOHANG)
         if pid:
             break
-        if time.monotonic() - t0 > TIME_LIMIT:
+        if time.monotonic() - t0 > limit:
             os.killpg(p.pid, signal.SIGKILL)   # time(1) and the run
             os.wait4(p.pid, 0)
             reader.join()
-            return "%s: no end after %d s" % (name, TIME_LIMIT)
+            return "%s: no end after %d s" % (name, limit)
         time.sleep(0.01)
     reader.join()
     p.returncode = os.waitstatus_to_exitcode(st)
