@@ -33,7 +33,12 @@ void log_pass(logbuf &l, logbuf &dst)
             std::fwrite(l.text.data(), 1, l.text.size(), dst.to);
         else
             dst.text += l.text;
-        l.text.clear();
+        // Printed text is let go: buffers kept for many strikes would
+        // otherwise each hold the most any of them once held.
+        if (l.text.capacity() > 4096)
+            std::string().swap(l.text);
+        else
+            l.text.clear();
     }
     if (!l.err_text.empty()) {
         if (dst.err)

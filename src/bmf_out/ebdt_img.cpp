@@ -311,17 +311,21 @@ bool read_strike(rdr bloc, rdr bdat, uint32_t i, strike_bits &s)
     s.flags = b.flags;
     s.asc = b.hori_asc;
     s.subs.resize(b.nsub);
-    for (uint32_t k = 0; k < b.nsub; k++) {
-        const uint64_t e = b.array_off + uint64_t(ista_len) * k;
-        uint16_t first = 0, last = 0;
-        uint32_t add = 0;
-        rd_u16(bloc, e + ista_first, first);
-        rd_u16(bloc, e + ista_last, last);
-        rd_u32(bloc, e + ista_add_off, add);
-        read_idx(bloc, uint64_t(b.array_off) + add, first, last, s.subs[k]);
-    }
+    for (uint32_t k = 0; k < b.nsub; k++)
+        read_ent(bloc, b, k, s.subs[k]);
     comp_map(s);
     return true;
+}
+
+void read_ent(rdr bloc, const bst_info &b, uint32_t k, idx_sub &x)
+{
+    const uint64_t e = b.array_off + uint64_t(ista_len) * k;
+    uint16_t first = 0, last = 0;
+    uint32_t add = 0;
+    rd_u16(bloc, e + ista_first, first);
+    rd_u16(bloc, e + ista_last, last);
+    rd_u32(bloc, e + ista_add_off, add);
+    read_idx(bloc, uint64_t(b.array_off) + add, first, last, x);
 }
 
 void comp_map(strike_bits &s)

@@ -48,6 +48,10 @@ bool rd_bst(rdr bloc, uint32_t i, bst_info &b);
 // Subtables that failed keep their error in err.
 bool read_strike(rdr bloc, rdr bdat, uint32_t i, strike_bits &s);
 
+// Reads entry k of strike b's indexSubTableArray (which lies in bloc) and
+// its subtable into x, as read_strike does.
+void read_ent(rdr bloc, const bst_info &b, uint32_t k, idx_sub &x);
+
 // Makes s.own from s.subs: O(65,536 + subtables), whatever their overlaps.
 void comp_map(strike_bits &s);
 

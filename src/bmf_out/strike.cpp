@@ -1,5 +1,6 @@
 #include "bmf_out/strike.h"
 #include <algorithm>
+#include <set>
 #include "base/quit.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/strike_walk.h"
@@ -8,6 +9,7 @@
 namespace {
 // bloc: its header, and a bitmapSizeTable.
 constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
+constexpr int ista_len = 8;   // an indexSubTableArray entry
 }
 
 strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
@@ -41,6 +43,20 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
     return ss;
 }
 
+std::vector<uint8_t> dup_strikes(rdr bloc, uint32_t n)
+{
+    std::vector<uint8_t> dup(n, 0);
+    std::set<uint8_t> sizes;
+    for (uint32_t i = 0; i < n; i++) {
+        bst_info b;
+        rd_bst(bloc, i, b);
+        // Only a strike whose index array lies in bloc gets a file.
+        if (rd_has(bloc, b.array_off, uint64_t(ista_len) * b.nsub))
+            dup[i] = !sizes.insert(b.ppem_y).second;
+    }
+    return dup;
+}
+
 void load_bdat(const sfnt_font &f, const strike_set &ss, strike_pool *pool)
 {
     if (!tbl_read(f, ss.bd, 0, ss.bd.length, ss.room))
@@ -58,11 +74,23 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
     img_scratch sc;
     strike_res mine;
     uint64_t work = 0;
+    const std::vector<uint8_t> dup = dup_strikes(j.bloc, n);
     for (uint32_t i = 0; i < n; i++) {
         if (work >= walk_budget) {
             lprintf(log, "broken bitmap data: too much work, %llu of %u strikes passed over\n",
                     static_cast<unsigned long long>(n - i), ns);
             break;
+        }
+        if (dup[i]) {
+            if (pool)
+                pool_result(*pool, i);   // it walked none
+            bst_info bi;
+            rd_bst(j.bloc, i, bi);
+            // The file's own name: the lines name no directory.
+            const std::string name = j.ofn.substr(j.ofn.rfind('/') + 1);
+            lprintf(log, "skipped: %s_%d is already written by an earlier strike\n",
+                    name.c_str(), bi.ppem_y);
+            continue;
         }
         strike_res *r = &mine;
         if (pool) {
@@ -73,6 +101,7 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
                 if (r->bdf_out >= 0)
                     j.sink.abandon(r->bdf_out);
                 r->bdf_out = -1;
+                std::string().swap(r->log.text);   // walked again below
                 r = &mine;
             }
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <glyphwain/convert.h>
 #include "base/log.h"
 #include "bmf_out/names.h"
@@ -49,6 +50,11 @@ struct strike_set {
 // Checks "bloc" and "bdat", loads bloc into s with room for bdat right
 // behind it, and counts the strikes, with a line for those outside bloc.
 strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log);
+
+// Which of the first n strikes of bloc are passed over: an earlier strike
+// of the same size writes their file. The file of one strike would
+// otherwise be lost without a word to another's.
+std::vector<uint8_t> dup_strikes(rdr bloc, uint32_t n);
 
 // Strikes walked ahead of their commit, on other threads.
 struct strike_pool;

@@ -12,6 +12,8 @@
 #include "platform/cpu.h"
 
 namespace {
+constexpr size_t log_hold_max = 256 << 10;
+
 // How many codes a piece of a strike walks: about piece_bytes of records at
 // the strike's size, a record holding four bits a pixel of its ink box.
 size_t piece_codes(uint8_t ppem)
@@ -47,7 +49,8 @@ struct strike_pool {
     };
 
     strike_pool(const strike_job &j, uint32_t n, int jobs)
-        : j_(j), res_(n), done_(n, 0), runs_(n), ahead_(2 * uint32_t(jobs)),
+        : j_(j), dup_(dup_strikes(j.bloc, n)), res_(n), done_(n, 0), runs_(n),
+          ahead_(2 * uint32_t(jobs)),
           look_(uint32_t(jobs) + 2), max_bufs_(2 * size_t(jobs) + 2)
     {
         // The index and hash table of each strike's storage (a slot a
@@ -214,12 +217,13 @@ struct strike_pool {
         walk_st s{j_, *r.w, sc, res, whole_budget(j_)};
         bool open = false;
         try {
-            open = begin_strike(s, i);
+            open = !dup_[i] && begin_strike(s, i);
         } catch (...) {
             of_drop(r.w->bf.out);
             res.err = std::current_exception();
         }
         std::unique_lock<std::mutex> l(mu_);
+        hold(res);
         const size_t ncodes = open ? r.w->ix.ncodes : 0;
         if (ncodes == 0) {
             l.unlock();
@@ -266,6 +270,7 @@ struct strike_pool {
             r.joining = true;
         } else {
             log_pass(mine.log, res.log);   // in order: this thread holds the file
+            hold(res);
             r.joined++;
         }
         while (r.joined < r.pieces && r.walked[r.joined]) {
@@ -288,6 +293,7 @@ struct strike_pool {
             // to report, at its record and after that record's lines alone.
             res.bad = res.bad || failed;
             log_pass(b->log, res.log);
+            hold(res);
             b->len = 0;
             b->codes.clear();
             b->ends.clear();
@@ -303,6 +309,17 @@ struct strike_pool {
             return;
         }
         r.joining = false;
+    }
+
+    // A strike's lines wait for its commit; past log_hold_max of them the
+    // commit walks it again in its turn, so that strikes ahead on every
+    // thread do not each hold millions of lines.
+    static void hold(strike_res &res)
+    {
+        if (res.log.text.size() <= log_hold_max)
+            return;
+        res.bad = true;
+        std::string().swap(res.log.text);
     }
 
     // Strike i is walked: its file is closed when it is to be kept, else
@@ -333,6 +350,7 @@ struct strike_pool {
     }
 
     const strike_job &j_;
+    std::vector<uint8_t> dup_;   // strikes the commit passes over, not walked
     std::vector<strike_res> res_;
     std::vector<uint8_t> done_;
     std::vector<strike_run> runs_;

@@ -211,6 +211,128 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     }
     }
 }
+
+// The index subtables a strike's walk can reach, and those its composites
+// look components up in, read into w in array order; the others are read
+// for their lines alone. A strike's storage then grows with its mapped
+// glyphs and the match cap, not with its index entries: millions of
+// entries over a few glyphs once took gigabytes on every thread.
+void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strike_work &w,
+               logbuf &log)
+{
+    strike_bits &sb = w.sb;
+    sb = strike_bits{};
+    sb.bdat = bdat;
+    sb.ppem_x = b.ppem_x;
+    sb.ppem_y = b.ppem_y;
+    sb.depth = b.depth;
+    sb.flags = b.flags;
+    sb.asc = b.hori_asc;
+    w.rngs.clear();
+    w.gr.clear();
+    constexpr uint32_t none = UINT32_MAX;
+
+    // First pass: each entry's lines, how many ranges cover each mapped
+    // glyph, and by glyph the first working subtable that holds it.
+    const size_t G = cl.glyph.size();
+    std::vector<uint32_t> cnt(G + 1, 0), own(65536, none), nxt(65537);
+    for (uint32_t g = 0; g <= 65536; g++)
+        nxt[g] = g;
+    auto find = [&](uint32_t g) {
+        while (nxt[g] != g) {
+            nxt[g] = nxt[nxt[g]];
+            g = nxt[g];
+        }
+        return g;
+    };
+    bool comp = false;
+    idx_sub x;
+    for (uint32_t k = 0; k < b.nsub; k++) {
+        read_ent(bloc, b, k, x);
+        sb.subs.assign(1, x);
+        read_rng(sb, 0, log);
+        if (x.err == be_ok) {
+            comp = comp || x.imgfmt == 8 || x.imgfmt == 9;
+            for (uint32_t g = find(x.first); g <= x.last; g = find(g + 1)) {
+                own[g] = k;
+                nxt[g] = g + 1;
+            }
+        }
+        if (x.first <= x.last) {
+            const size_t lo = cl.below[x.first], hi = cl.below[uint32_t(x.last) + 1];
+            if (lo < hi) {
+                cnt[lo]++;
+                cnt[hi]--;
+            }
+        }
+    }
+    sb.subs.clear();
+    std::vector<uint32_t>().swap(nxt);
+    for (size_t d = 1; d < G; d++)
+        cnt[d] += cnt[d - 1];
+
+    // The glyphs the walk reaches before the match cap, as build_idx finds
+    // them; of the glyph it stops in, only the ranges it gets to.
+    std::vector<uint32_t> need(G + 1, 0);   // then how many below each place
+    uint64_t total = 0, cut_left = UINT64_MAX;
+    size_t cut = G;   // the glyph the walk stops in, if it does
+    for (size_t n = 0; n < cl.code.size(); n++) {
+        const uint32_t d = cl.dg[n];
+        if (total + cnt[d] >= strike_match_cap) {
+            if (!need[d]) {
+                cut = d;
+                cut_left = strike_match_cap - total;
+            }
+            break;
+        }
+        total += cnt[d];
+        need[d] = 1;
+    }
+    std::vector<uint32_t>().swap(cnt);
+    for (size_t d = 0, run = 0; d <= G; d++) {
+        const uint32_t here = d < G ? need[d] : 0;
+        need[d] = uint32_t(run);
+        run += here;
+    }
+
+    // Second pass: the entries kept, read again, quietly.
+    std::vector<uint8_t> keep(b.nsub, 0);
+    if (comp)
+        for (uint32_t k : own)
+            if (k != none)
+                keep[k] = 1;
+    for (uint32_t k = 0; k < b.nsub; k++) {
+        read_ent(bloc, b, k, x);
+        if (x.first > x.last)
+            continue;
+        const size_t lo = cl.below[x.first], hi = cl.below[uint32_t(x.last) + 1];
+        if (need[hi] > need[lo])
+            keep[k] = 1;
+        // The glyph the walk stops in: its first ranges, up to the cap.
+        if (lo <= cut && cut < hi && cut_left > 0) {
+            keep[k] = 1;
+            cut_left--;
+        }
+    }
+    std::vector<uint32_t>().swap(need);
+    std::vector<uint32_t> at;   // the kept entries, ascending: a place's entry
+    logbuf quiet;
+    for (uint32_t k = 0; k < b.nsub; k++) {
+        if (!keep[k])
+            continue;
+        read_ent(bloc, b, k, x);
+        sb.subs.push_back(x);
+        at.push_back(k);
+        w.rngs.push_back(read_rng(sb, uint32_t(sb.subs.size() - 1), quiet));
+        w.gr.push_back(w.rngs.back().g);
+    }
+    if (comp) {
+        sb.own.assign(65536, none);
+        for (uint32_t g = 0; g < 65536; g++)
+            if (own[g] != none)
+                sb.own[g] = uint32_t(std::lower_bound(at.begin(), at.end(), own[g]) - at.begin());
+    }
+}
 }
 
 bool begin_strike(walk_st &s, uint32_t i)
@@ -231,22 +353,16 @@ bool begin_strike(walk_st &s, uint32_t i)
     w.bf.to_file = s.j.bmf;
     w.bf.bdf = s.j.bdf ? &w.bdf : nullptr;
     open_bmf(w.bf, s.j.sink, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
-    read_strike(bloc, s.j.bdat, i, w.sb);
     if (s.j.bdf) {
         bdf_begin(w.bdf,
                   bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem, b.hori_asc,
                            -b.hori_desc, false},
                   s.j.codes.code.size());
-        if (grey(w.sb.depth))
+        if (grey(b.depth))
             lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
                              "level is 4 or more\n", ppem);
     }
-    w.rngs.clear();
-    w.gr.clear();
-    for (uint32_t k = 0; k < nsub; k++) {
-        w.rngs.push_back(read_rng(w.sb, k, s.r.log));
-        w.gr.push_back(w.rngs.back().g);
-    }
+    read_kept(bloc, s.j.bdat, b, s.j.codes, w, s.r.log);
     build_idx(w.ix, w.gr, s.j.codes, strike_match_cap);
     return true;
 }

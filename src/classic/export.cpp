@@ -1,5 +1,9 @@
 #include "classic/export.h"
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 #include "bdf_out/bdf.h"
 #include "bdf_out/bdf_file.h"
@@ -9,8 +13,10 @@
 #include "classic/nfnt.h"
 
 namespace {
+// One font read for its export: the strikes that share its resource share it.
 struct loaded {
-    classic_strike s;
+    uint64_t off = UINT64_MAX;   // the resource it was read from
+    uint32_t len = 0;
     std::vector<unsigned char> bytes;
     nfnt f;
     std::vector<nfnt_glyph> glyphs;
@@ -24,6 +30,33 @@ void put_name(char *dst, const std::string &s)
     std::memcpy(dst, s.data(), n);
     dst[n] = 0;
 }
+
+// Reads strike s's font into l, unless l holds it already.
+void load(const inp_file &in, const classic_strike &s, const code_map &map, loaded &l,
+          logbuf &log)
+{
+    if (l.off == s.off && l.len == s.len)
+        return;
+    l = loaded{};
+    l.off = s.off;
+    l.len = s.len;
+    l.bytes.resize(s.len);
+    if (!inp_read(in, s.off, l.bytes.size(), l.bytes.data())) {
+        lprintf(log, "broken bitmap data: font %d outside the file\n", s.id);
+        return;
+    }
+    if (!nfnt_read(rdr{l.bytes.data(), l.bytes.size()}, s.id, l.f, log))
+        return;
+    l.glyphs = nfnt_glyphs(l.f, log);
+    l.order = uni_order(l.glyphs, map, s.id, log);
+    l.ok = true;
+}
+
+// What the first reading found of a resource.
+struct strike_plan {
+    bool ok = false;    // the font can be exported
+    bool skip = false;  // an earlier style has its file
+};
 }
 
 int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &sink,
@@ -38,24 +71,27 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
         lprintf(log, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), log);
 
-    // Every strike read first: the run's files share one hash size, that
-    // of the strike with the most characters.
-    std::vector<loaded> ls(cf.strikes.size());
+    // Every strike read first, one at a time and each resource once: the
+    // run's files share one hash size, that of the strike with the most
+    // characters. A strike whose file an earlier one takes is no file.
+    std::vector<strike_plan> plan(cf.strikes.size());
+    std::map<std::pair<uint64_t, uint32_t>, size_t> seen;   // a resource's characters, if ok
+    std::set<std::string> names;
     size_t most = 0;
-    for (size_t i = 0; i < ls.size(); i++) {
-        loaded &l = ls[i];
-        l.s = cf.strikes[i];
-        l.bytes.resize(l.s.len);
-        if (!inp_read(in, l.s.off, l.bytes.size(), l.bytes.data())) {
-            lprintf(log, "broken bitmap data: font %d outside the file\n", l.s.id);
-            continue;
+    loaded l;
+    for (size_t i = 0; i < plan.size(); i++) {
+        const classic_strike &s = cf.strikes[i];
+        auto it = seen.find({s.off, s.len});
+        if (it == seen.end()) {
+            load(in, s, map, l, log);
+            it = seen.emplace(std::pair{s.off, s.len}, l.ok ? l.order.size() : SIZE_MAX).first;
         }
-        if (!nfnt_read(rdr{l.bytes.data(), l.bytes.size()}, l.s.id, l.f, log))
+        if (it->second == SIZE_MAX)
             continue;
-        l.glyphs = nfnt_glyphs(l.f, log);
-        l.order = uni_order(l.glyphs, map, l.s.id, log);
-        l.ok = true;
-        most = std::max(most, l.order.size());
+        plan[i].ok = true;
+        plan[i].skip = !names.insert(strike_path(ofn, s.size, s.style)).second;
+        if (!plan[i].skip)
+            most = std::max(most, it->second);
     }
     const uint32_t hashsize = hash_slots(static_cast<uint32_t>(most));
 
@@ -66,18 +102,28 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
     ofile bd_out;
     bf.to_file = bmf;
     bf.bdf = bdf ? &bd : nullptr;
+    logbuf quiet;   // what the reading above told already
     try {
-        for (const loaded &l : ls) {
-            if (!l.ok)
+        for (size_t i = 0; i < plan.size(); i++) {
+            const classic_strike &s = cf.strikes[i];
+            if (!plan[i].ok)
                 continue;
-            put_name(nm.style, style_name(l.s.style));
-            const uint8_t size = static_cast<uint8_t>(l.s.size > 255 ? 255 : l.s.size);
-            const std::string path = strike_path(ofn, l.s.size, l.s.style);
+            const std::string path = strike_path(ofn, s.size, s.style);
+            if (plan[i].skip) {
+                // The file's own name: the lines name no directory.
+                lprintf(log, "skipped: %s is already written by an earlier style\n",
+                        path.substr(path.rfind('/') + 1).c_str());
+                continue;
+            }
+            load(in, s, map, l, quiet);
+            quiet.text.clear();
+            put_name(nm.style, style_name(s.style));
+            const uint8_t size = static_cast<uint8_t>(s.size > 255 ? 255 : s.size);
             open_bmf_at(bf, sink, nm, hashsize, size, path, log);
             if (bdf)
                 bdf_begin(bd,
-                          bdf_head{nm.family, nm.style, "", l.s.size, l.f.h.ascent,
-                                   l.f.h.descent, map.as_is},
+                          bdf_head{nm.family, nm.style, "", s.size, l.f.h.ascent, l.f.h.descent,
+                                   map.as_is},
                           l.order.size());
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)

@@ -1,6 +1,7 @@
 #include "classic/faces.h"
 #include <algorithm>
 #include <map>
+#include <set>
 #include "container/mac_roman.h"
 #include "container/res_fork.h"
 #include "sfnt_in/tbl.h"
@@ -50,12 +51,14 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
             continue;
         std::map<int16_t, const res_ent *> nfnts, fonts;
         std::vector<const res_ent *> fonds;
+        // References to one FOND's bytes are one family, listed once.
+        std::set<uint64_t> fond_at;
         for (const res_ent &e : rf.ents) {
             if (e.type == tag4("NFNT"))
                 nfnts.emplace(e.id, &e);
             else if (e.type == tag4("FONT"))
                 fonts.emplace(e.id, &e);
-            else if (e.type == tag4("FOND"))
+            else if (e.type == tag4("FOND") && fond_at.insert(e.off).second)
                 fonds.push_back(&e);
         }
         std::map<std::pair<uint32_t, int16_t>, bool> named;

@@ -2,7 +2,10 @@
 // the run falls back to scanning for "true".
 #pragma once
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 #include "sfnt_in/inp.h"
 
@@ -30,6 +33,11 @@ struct face_set {
     std::string what;                 // the outermost one: "sfnt", "dfont", "MacBinary II", ...
     std::vector<face> faces;          // in file order; a collection's in its own order
     std::vector<res_fork_at> forks;   // in file order
+    // What was read already: container entries and resource references that
+    // share bytes give one face, so that a few bytes cannot list millions.
+    // ('d'ata or 'f'ork, off, len): whether it checked out as a resource fork
+    std::map<std::tuple<char, uint64_t, uint64_t>, bool> seen;
+    std::set<std::pair<uint64_t, uint64_t>> dirs;          // (dir_off, base) of faces
 };
 
 // Recognises the container of f, nested: a bare sfnt, a collection, a

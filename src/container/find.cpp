@@ -12,15 +12,20 @@
 namespace {
 void add_face(face_set &s, std::string place, uint64_t dir, uint64_t base, uint32_t ver)
 {
-    s.faces.push_back({std::move(place), dir, base, ver});
+    if (s.dirs.insert({dir, base}).second)
+        s.faces.push_back({std::move(place), dir, base, ver});
 }
 
 // A resource fork filling r; its sfnt resources in the order of their data.
 bool scan_fork(face_set &s, region r, const std::string &where)
 {
+    const auto [at, fresh] = s.seen.insert({{'f', r.off, r.len}, false});
+    if (!fresh)
+        return at->second;   // its faces are listed
     res_fork rf;
     if (!read_res_fork(s.in, r, rf))
         return false;
+    at->second = true;
     s.forks.push_back({r.off, r.len, where});
     std::vector<const res_ent *> sfnts;
     for (const res_ent &e : rf.ents)
@@ -45,6 +50,8 @@ bool scan_fork(face_set &s, region r, const std::string &where)
 // or a dfont; returns which, or null. pre is the path to it, empty for the file.
 const char *scan_data(face_set &s, region r, const std::string &pre)
 {
+    if (!s.seen.insert({{'d', r.off, r.len}, false}).second)
+        return nullptr;   // read before, as another entry's
     uint32_t ver = 0;
     if (sfnt_dir_fits(s.in, r, ver) && sfnt_known(ver)) {
         add_face(s, pre + "sfnt", r.off, r.off, ver);

@@ -44,6 +44,16 @@ bool all_digits(const std::string &s)
     return !s.empty();
 }
 
+// A name as a line may show it: control characters, which would act on
+// the terminal, become '?'. (Bytes of UTF-8 sequences are never below 0x80.)
+std::string shown(std::string s)
+{
+    for (char &ch : s)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            ch = '?';
+    return s;
+}
+
 size_t total(const all_faces &af)
 {
     return af.sfnt.size() + af.classic.size();
@@ -137,8 +147,9 @@ void list_faces(const all_faces &af, logbuf &log)
             sizes.append(std::to_string(s));
         }
         lprintf(log, "%zu: %s, offset %llu, version %s, '%s' '%s', %s glyphs, bitmap sizes %s\n",
-                i + 1, fc.place.c_str(), static_cast<unsigned long long>(fc.dir_off),
-                version_str(fc.version).c_str(), fi.family.c_str(), fi.style.c_str(),
+                i + 1, shown(fc.place).c_str(), static_cast<unsigned long long>(fc.dir_off),
+                version_str(fc.version).c_str(), shown(fi.family).c_str(),
+                shown(fi.style).c_str(),
                 fi.glyphs < 0 ? "no" : std::to_string(fi.glyphs).c_str(),
                 sizes.empty() ? "none" : sizes.c_str());
     }
@@ -155,7 +166,7 @@ void list_faces(const all_faces &af, logbuf &log)
             }
         }
         lprintf(log, "%zu: %s, offset %llu, classic bitmap font, '%s', bitmap sizes %s\n",
-                af.sfnt.size() + i + 1, cf.place.c_str(),
+                af.sfnt.size() + i + 1, shown(cf.place).c_str(),
                 static_cast<unsigned long long>(cf.strikes.front().off),
                 mac_roman_utf8(cf.res_name).c_str(), sizes.c_str());
     }

@@ -26,7 +26,11 @@ void read_names(const sfnt_font &f, face_info &fi)
     if (!rd_u16(t, name_count, count) || !rd_u16(t, name_str_off, soff))
         return;
     std::string *by_id[7] = {nullptr, &fi.family, &fi.style, nullptr, &fi.full, nullptr, &fi.ps};
-    bool from_mac[7] = {};
+    // Each name is converted once: the last Macintosh Roman record, else the
+    // first Windows English one of a character or more. Converting every
+    // record would cost records times the table.
+    rdr mac[7] = {}, win[7] = {};
+    bool have_mac[7] = {};
     for (uint32_t i = 0; i < count; i++) {
         name_rec n;
         if (!rd_name_rec(t, i, n))
@@ -35,12 +39,20 @@ void read_names(const sfnt_font &f, face_info &fi)
         if (n.nid > 6 || !by_id[n.nid] || !rd_sub(t, uint64_t(soff) + n.off, n.len, s))
             continue;
         if (n.pid == 1 && n.eid == 0 && n.lid == 0) {
-            *by_id[n.nid] = mac_roman_utf8(std::string(reinterpret_cast<const char *>(s.p), s.n));
-            from_mac[n.nid] = true;
-        } else if (n.pid == 3 && n.eid == 1 && n.lid == 0x409 && !from_mac[n.nid] &&
-                   by_id[n.nid]->empty()) {
-            *by_id[n.nid] = utf16be_to_utf8(s.p, s.n);
+            mac[n.nid] = s;
+            have_mac[n.nid] = true;
+        } else if (n.pid == 3 && n.eid == 1 && n.lid == 0x409 && win[n.nid].n < 2) {
+            win[n.nid] = s;
         }
+    }
+    for (int k = 0; k < 7; k++) {
+        if (!by_id[k])
+            continue;
+        if (have_mac[k])
+            *by_id[k] = mac_roman_utf8(std::string(reinterpret_cast<const char *>(mac[k].p),
+                                                   mac[k].n));
+        else if (win[k].n >= 2)
+            *by_id[k] = utf16be_to_utf8(win[k].p, win[k].n);
     }
 }
 

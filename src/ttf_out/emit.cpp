@@ -1,6 +1,7 @@
 #include "ttf_out/emit.h"
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 #include "base/quit.h"
 #include "platform/byteord.h"
@@ -122,11 +123,32 @@ static void write_made(ttf_out &o, TBLHD *e, std::vector<unsigned char> &t)
     ttf_write(o, t.data(), set_tbl(o, e, t.data(), len));
 }
 
+// The least the output's size can be, from the plan: the directory and the
+// tables copied whole. What is left (the cmap, a made OS/2, hhea or hmtx,
+// a cut maxp) is below 330 KB, and place_tbl checks it as it is written.
+static uint64_t least_size(const sfnt_font &f, const tbl_plan &p)
+{
+    std::map<uint32_t, uint32_t> len;   // the first entry of each tag
+    for (const TBLHD &e : f.dir)
+        len.emplace(e.tag, e.length);
+    uint64_t n = 12 + 16 * uint64_t(p.tbldir.size());
+    for (size_t i = 0; i < p.tbldir.size(); i++) {
+        const uint32_t tag = p.tbldir[i].tag;
+        const auto it = len.find(p.src[i]);
+        if (it == len.end() || tag == tag4("cmap") || (tag == tag4("maxp") && p.bitmap_only))
+            continue;
+        n += pad4(it->second);
+    }
+    return n;
+}
+
 void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink,
               const std::string &ofn, logbuf &log)
 {
     lprintf(log, "open for output(ttf)\n");
-    if (p.tbldir.size() > 0xFFFF)
+    // Sized before a byte is written: many entries over one large table
+    // would otherwise fill gigabytes before the offsets run out.
+    if (p.tbldir.size() > 0xFFFF || least_size(f, p) > UINT32_MAX)
         quit("out-file(ttf) too large");
     const std::string path = ofn + ".ttf";
     if (const int e = of_open(out, sink, path, ttf_mime))

@@ -1,8 +1,10 @@
 #include "ttf_out/hmetrics.h"
 #include "sfnt_in/tbl.h"
+#include <algorithm>
 #include <vector>
 #include "base/quit.h"
 #include "bmf_out/ebdt_img.h"
+#include "bmf_out/strike.h"
 #include "platform/byteord.h"
 #include "sfnt_in/face_info.h"
 
@@ -81,14 +83,18 @@ void make_hmetrics(const sfnt_font &f, hmetrics &hm)
             std::vector<uint8_t> done(ng, 0);
             img_scratch sc;
             uint64_t visits = 0;
+            // The decodes are charged as a strike's walk is: composites of
+            // large images would otherwise take hours from a small font.
+            uint64_t left = img_read_factor * bdat.n + img_read_slack;
             for (const idx_sub &s : sb.subs) {
                 if (s.err != be_ok)
                     continue;
-                for (uint32_t g = s.first; g <= s.last && g < ng && visits < range_visit_cap;
-                     g++, visits++) {
+                for (uint32_t g = s.first;
+                     g <= s.last && g < ng && visits < range_visit_cap && left > 0; g++, visits++) {
                     glyph_pix px;
-                    if (done[g] || get_img(sb, s, uint16_t(g), sc, px) != be_ok)
+                    if (done[g] || get_img(sb, s, uint16_t(g), sc, px, left) != be_ok)
                         continue;
+                    left -= std::min(left, px.read);
                     done[g] = 1;
                     adv[g] = scale(px.m.hadv, upem, ppem);
                 }

@@ -1,5 +1,7 @@
 #include "ttf_out/plan.h"
 #include <algorithm>
+#include <map>
+#include <set>
 #include "sfnt_in/face_info.h"
 
 namespace {
@@ -57,22 +59,24 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
     // Every other table of the face, under its own tag, unless that tag is
     // taken or the table cannot stay true in the new file. A tag the
     // directory repeats is decided once.
-    std::vector<uint32_t> seen(p.src);
+    // Looked up in sets: a directory may hold 65,535 entries.
+    std::set<uint32_t> seen(p.src.begin(), p.src.end());
+    std::map<uint32_t, uint32_t> fixed;   // the fixed set's output tags and sources
+    for (size_t i = 0; i < p.tbldir.size(); i++)
+        fixed.emplace(p.tbldir[i].tag, p.src[i]);
     for (const TBLHD &e : f.dir) {
         const uint32_t t = e.tag;
-        if (std::find(seen.begin(), seen.end(), t) != seen.end())
+        if (!seen.insert(t).second)
             continue;
-        seen.push_back(t);
         const std::string tag = tag_str(t);
-        const auto taken = std::find_if(p.tbldir.begin(), p.tbldir.end(),
-                                        [t](const TBLHD &o) { return o.tag == t; });
+        const auto taken = fixed.find(t);
         if (is_bitmap(t) && !keep_bitmaps)
             continue;   // the bitmaps go to the bmf files
         if (t == tag4("DSIG"))
             lprintf(log, "left out table[DSIG]: the changed tables break its signature\n");
-        else if (taken != p.tbldir.end())
+        else if (taken != fixed.end())
             lprintf(log, "left out table[%s]: %s is carried as %s\n", tag.c_str(),
-                    tag_str(p.src[size_t(taken - p.tbldir.begin())]).c_str(), tag.c_str());
+                    tag_str(taken->second).c_str(), tag.c_str());
         else
             add(t, t);
     }

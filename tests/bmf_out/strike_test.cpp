@@ -5,6 +5,7 @@
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "bmf_out/pix2bmf.h"
+#include "bmf_out/bits_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
@@ -145,20 +146,34 @@ TEST(strike_walk, empty_strikes_and_deep_pixels)
         const char *what;
         std::vector<strike_src> strikes;
         std::vector<std::string> files;
+        size_t recs;      // out_9's records
+        size_t skipped;   // lines saying a strike was passed over
     } cases[] = {
-        {"no strikes", {}, {"in.mac", "out.ttf"}},
-        {"a strike without index subtables", {{9, {}}}, {"in.mac", "out.ttf", "out_9"}},
-        {"two strikes of one size: the later one stays",
-         {{9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}}, {"in.mac", "out.ttf", "out_9"}},
+        {"no strikes", {}, {"in.mac", "out.ttf"}, 0, 0},
+        {"a strike without index subtables", {{9, {}}}, {"in.mac", "out.ttf", "out_9"}, 0, 0},
+        // The file of the first is not lost to the second without a word.
+        {"two strikes of one size: the earlier one stays",
+         {{9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}}, {"in.mac", "out.ttf", "out_9"}, 1, 1},
+        {"three of one size, with another between",
+         {{9, {}}, {10, {}}, {9, {{2, 5, 3, 3, {g_a}}}}, {9, {}}},
+         {"in.mac", "out.ttf", "out_10", "out_9"}, 0, 2},
     };
     for (const auto &c : cases) {
         bytes bloc, bdat;
         make_bitmaps(c.strikes, bloc, bdat);
-        be_run run(font_with(cmap_run(0x41, 0x41, 3), bloc, bdat));
-        EXPECT_EQ(run.r.last(), "complete") << c.what;
-        EXPECT_EQ(run.s.files(), c.files) << c.what;
-        if (c.files.size() == 3) {
-            EXPECT_TRUE(run.strike(9).recs.empty()) << c.what;
+        for (const char *jobs : {"--jobs=1", "--jobs=3"}) {
+            scratch s;
+            write_file(s / "in.mac", font_with(cmap_run(0x41, 0x41, 3), bloc, bdat));
+            const run_res r = run_gw({"-be", jobs, "in.mac", "out"}, s.dir);
+            EXPECT_EQ(r.last(), "complete") << c.what << jobs;
+            EXPECT_EQ(s.files(), c.files) << c.what << jobs;
+            EXPECT_EQ(size_t(std::count(r.lines.begin(), r.lines.end(),
+                                        "skipped: out_9 is already written by an earlier strike")),
+                      c.skipped)
+                << c.what << jobs;
+            if (c.files.size() > 2) {
+                EXPECT_EQ(read_bmf(read_file(s / "out_9")).recs.size(), c.recs) << c.what << jobs;
+            }
         }
     }
     // A strike of 2 bits per pixel: levels 3, 2, 1, 0 become 7, 5, 2, 0.
@@ -344,4 +359,37 @@ TEST(strike_walk, strikes_walked_in_pieces_on_threads_give_the_serial_run)
         for (const std::string &f : one.files())
             EXPECT_EQ(read_file(four / f), read_file(one / f)) << f;
     }
+}
+
+// An export job keeps only the index subtables its walk reaches and those
+// composites take components from: a component that no code maps, in a
+// range no code reaches, is still found.
+TEST(strike_walk, composites_find_components_no_code_reaches)
+{
+    using namespace bits_kit;
+    pic simple;
+    simple.w = 2;
+    simple.h = 2;
+    simple.by = 2;
+    simple.hadv = 3;
+    simple.px = {1, 0, 1, 1};
+    pic c = simple;
+    c.px.clear();
+    c.comps = {{20, 0, 0}};
+    strike_def s;
+    // Ranges covering nothing mapped before and after the composite's.
+    s.subs = {{1, 7, 30, 40, std::vector<pic>(11, simple)}, {1, 9, 1, 1, {c}},
+              {1, 7, 20, 20, {simple}}, {1, 7, 50, 60, std::vector<pic>(11, simple)}};
+    bytes bloc, bdat;
+    build({s}, bloc, bdat);
+    be_run comp(font_with(cmap_run(0x41, 0x41, 1), bloc, bdat));
+    be_run direct(font_with(cmap_run(0x41, 0x41, 20), bloc, bdat));
+    for (const be_run *r : {&comp, &direct}) {
+        EXPECT_EQ(r->r.last(), "complete");
+        for (const std::string &l : r->r.lines)
+            EXPECT_EQ(l.find("broken bitmap data"), std::string::npos) << l;
+    }
+    const bmf_back a = comp.strike(12), b = direct.strike(12);
+    ASSERT_EQ(a.recs.size(), 1u);
+    EXPECT_EQ(a.recs, b.recs);
 }

@@ -95,6 +95,8 @@ TEST(find_faces, bare_sfnts_and_collections)
     const bytes two = make_ttc({tiny_sfnt(k_v1, 1), tiny_sfnt("true", 2)});
     bytes huge = two;
     put32(huge, 8, 3000000);
+    bytes twice = two;   // both offsets name the first directory: one face
+    put32(twice, 16, at32(two, 12));
     bytes cut = tiny_sfnt();   // two tables: a 44-byte directory
     cut.resize(30);
     const cont_case cases[] = {
@@ -110,6 +112,8 @@ TEST(find_faces, bare_sfnts_and_collections)
          {{"TrueType collection > face 0", at32(two, 12), 0, 0x00010000},
           {"TrueType collection > face 1", at32(two, 16), 0, k_true}},
          {}},
+        {"collection naming one directory twice", twice, true, "TrueType collection",
+         {{"TrueType collection > face 0", at32(two, 12), 0, 0x00010000}}, {}},
         {"collection of 3 million faces", huge, false, "", {}, {}},
         {"empty file", {}, false, "", {}, {}},
         {"text", text_bytes("hello, world\n"), false, "", {}, {}},
@@ -216,6 +220,15 @@ TEST(find_faces, applesingle_and_appledouble)
                      "AppleSingle",
                      {{"AppleSingle > data fork > dfont > sfnt id 128", 82 + 260, 82 + 260, 0x00010000}},
                      {{82, df.size(), "AppleSingle > data fork > dfont"}}});
+    // Entries that share their bytes are read once: ten thousand of them
+    // over one fork once listed each of its faces ten thousand times.
+    cases.push_back({"AppleDouble, three entries over one fork",
+                     make_apple(true, {{2, 82, fk}, {2, 82, fk}, {2, 82, fk}}), true, "AppleDouble",
+                     suitcase_faces("AppleDouble > resource fork", 82),
+                     {{82, fk.size(), "AppleDouble > resource fork"}}});
+    cases.push_back({"AppleSingle, two data entries over one sfnt",
+                     make_apple(false, {{1, 301, tiny_sfnt()}, {1, 301, tiny_sfnt()}}), true,
+                     "AppleSingle", {{"AppleSingle > data fork > sfnt", 301, 301, k_true}}, {}});
     bytes past = make_apple(true, {{2, 82, fk}});
     past.pop_back();
     cases.push_back({"AppleDouble, entry past the end", past, false, "", {}, {}});

@@ -53,9 +53,11 @@ campaign() {
     # new artefacts then tell that it happened.
     [ "$jobs" -gt 1 ] && par="-fork=$jobs -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1"
     before=$(ls "$here/artifacts/$m" | wc -l)
-    # The regression inputs join the seeds: each once showed a fault.
+    # The regression inputs join the seeds: each once showed a fault. An
+    # input of 8 KB that takes 1 GiB or 10 s is a finding too: memory and
+    # time are bounded by the input.
     GW_FUZZ_MODE=$m "$here/logs/gw_fuzz.$m" $par \
-        -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+        -max_total_time="$secs" -timeout=10 -rss_limit_mb=1024 -max_len=8192 \
         -dict="$here/gw.dict" -print_final_stats=1 \
         -artifact_prefix="$here/artifacts/$m/" \
         "$here/corpus/$m" "$here/seeds" "$here/regress" \
