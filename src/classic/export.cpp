@@ -8,19 +8,16 @@
 #include "bdf_out/bdf.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf.h"
+#include "classic/font_load.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
 #include "classic/nfnt.h"
 
 namespace {
 // One font read for its export: the strikes that share its resource share it.
-struct loaded {
+struct loaded : cls_font {
     uint64_t off = UINT64_MAX;   // the resource it was read from
     uint32_t len = 0;
-    std::vector<unsigned char> bytes;
-    nfnt f;
-    std::vector<nfnt_glyph> glyphs;
-    std::vector<uni_glyph> order;
     bool ok = false;
 };
 
@@ -40,16 +37,7 @@ void load(const inp_file &in, const classic_strike &s, const code_map &map, load
     l = loaded{};
     l.off = s.off;
     l.len = s.len;
-    l.bytes.resize(s.len);
-    if (!inp_read(in, s.off, l.bytes.size(), l.bytes.data())) {
-        lprintf(log, "broken bitmap data: font %d outside the file\n", s.id);
-        return;
-    }
-    if (!nfnt_read(rdr{l.bytes.data(), l.bytes.size()}, s.id, l.f, log))
-        return;
-    l.glyphs = nfnt_glyphs(l.f, log);
-    l.order = uni_order(l.glyphs, map, s.id, log);
-    l.ok = true;
+    l.ok = load_font(in, s, map, l, log);
 }
 
 // What the first reading found of a resource.

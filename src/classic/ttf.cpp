@@ -1,5 +1,6 @@
 #include "classic/ttf.h"
 #include "base/quit.h"
+#include "classic/font_load.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
 #include "classic/nfnt.h"
@@ -19,29 +20,10 @@ constexpr int ppem_max = 255;       // a strike's ppem is one byte
 constexpr int upem_near = 2048;
 constexpr uint32_t symbol_base = 0xF000;
 
-struct font_in {
+// A size of the style, as read.
+struct font_in : cls_font {
     classic_strike s;
-    std::vector<unsigned char> bytes;
-    nfnt f;
-    std::vector<nfnt_glyph> glyphs;
-    std::vector<uni_glyph> order;
 };
-
-bool load(const inp_file &in, const classic_strike &s, const code_map &map, font_in &fi,
-          logbuf &warn)
-{
-    fi.s = s;
-    fi.bytes.resize(s.len);
-    if (!inp_read(in, s.off, fi.bytes.size(), fi.bytes.data())) {
-        lprintf(warn, "broken bitmap data: font %d outside the file\n", s.id);
-        return false;
-    }
-    if (!nfnt_read(rdr{fi.bytes.data(), fi.bytes.size()}, s.id, fi.f, warn))
-        return false;
-    fi.glyphs = nfnt_glyphs(fi.f, warn);
-    fi.order = uni_order(fi.glyphs, map, s.id, warn);
-    return true;
-}
 
 int scale(int v, int upem, int ppem)
 {
@@ -309,7 +291,8 @@ int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sin
                 continue;
             }
             font_in fi;
-            if (load(in, s, map, fi, warn))
+            fi.s = s;
+            if (load_font(in, s, map, fi, warn))
                 fonts.push_back(std::move(fi));
         }
         std::sort(fonts.begin(), fonts.end(),
