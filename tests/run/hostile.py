@@ -321,7 +321,7 @@ def run(gw, work, name, sanitized):
         f.write(data)
     # Measured by time(1): a child of this process would start out with its
     # memory, and the kernel counts that in the child's peak.
-    rss_file = os.path.join(work, name + ".rss")
+    rss_file = os.path.abspath(os.path.join(work, name + ".rss"))
     args = ["/usr/bin/time", "-f", "%M", "-o", rss_file, os.path.abspath(gw)] + opts + \
         ["in.bin"] + ([] if "--list" in opts else ["o"])
     t0 = time.monotonic()
