@@ -1,10 +1,12 @@
 // The core of a run, the same for the command line and the library: the
 // chosen face converted into a sink.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 #include <thread>
+#include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/phase.h"
 #include "classic/export.h"
@@ -140,8 +142,13 @@ int end_conv(run_ctx &c, const quit_sig &q)
     of_drop(c.out);
     std::string failed;
     if (!c.sink.finish(q.msg.empty() || q.keep, failed)) {
-        const bool ttf = failed.size() >= 4 && failed.compare(failed.size() - 4, 4, ".ttf") == 0;
-        return end_run(quit_sig{ttf ? ttf_write_err : bmf_write_err, {}}, c.log);
+        // The kind of output that could not be kept, by its name's ending.
+        const auto ends = [&failed](const char *x) {
+            const size_t n = std::strlen(x);
+            return failed.size() >= n && failed.compare(failed.size() - n, n, x) == 0;
+        };
+        const char *err = ends(".ttf") ? ttf_write_err : ends(".bdf") ? bdf_write_err : bmf_write_err;
+        return end_run(quit_sig{err, {}}, c.log);
     }
     return end_run(q, c.log);
 }
