@@ -204,6 +204,13 @@ int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_
         // past the record is touched.
         const int words = (cols_n + 15) / 16;
         int y = miny;
+        if (words == 1) {
+            // A box of up to 16 columns, the most common: a word a row.
+            for (; y <= maxy && k + 8 <= end; y++, k += row_bytes) {
+                const uint64_t w = spread16(rows1[y] << minx);
+                std::memcpy(dst + k, &w, 8);
+            }
+        }
         for (; y <= maxy && k + 8 * words <= end; y++, k += row_bytes) {
             uint64_t r = rows1[y] << minx;
             for (int j = 0; j < words; j++, r <<= 16) {
