@@ -70,11 +70,7 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::s
                                     {}, {}, {}, {}});
     if (jobs > 1) {
         try {
-            x->prep = std::thread(
-                [&x = *x, cpu = this_cpu()] {
-                    leave_cpu(cpu);
-                    prepare(x);
-                });
+            x->prep = std::thread([&x = *x] { prepare(x); });
             let_run();
         } catch (const std::system_error &) {
             // No thread to spare: end_bmf prepares it in its turn.

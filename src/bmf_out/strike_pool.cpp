@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 #include "platform/bigmem.h"
-#include "platform/cpu.h"
 
 namespace {
 constexpr size_t log_hold_max = 256 << 10;
@@ -69,13 +68,9 @@ struct strike_pool {
             free_work_.push_back(work_.back().get());
         }
         // A thread the system will not start leaves the pool smaller.
-        const int cpu = this_cpu();
         for (int t = 0; t < jobs; t++) {
             try {
-                thr_.emplace_back([this, cpu] {
-                    leave_cpu(cpu);
-                    run();
-                });
+                thr_.emplace_back([this] { run(); });
             } catch (const std::system_error &) {
                 break;
             }

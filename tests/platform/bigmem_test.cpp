@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include "platform/bigmem.h"
-#include "platform/cpu.h"
 
 // Buffers on both sides of the huge-page size are whole and writable, and
 // moving one hands its mapping over instead of freeing it twice.
@@ -26,17 +23,4 @@ TEST(big_mem, every_size_is_whole_and_moves)
         c = std::move(b);
         EXPECT_EQ(c.p[n - 1], 0xA5);
     }
-}
-
-// Leaving the maker's CPU must not leave the thread pinned to the others.
-TEST(leave_cpu, keeps_every_cpu_it_may_run_on)
-{
-    cpu_set_t before, after;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    std::thread([&] {
-        leave_cpu(this_cpu());
-        sched_getaffinity(0, sizeof after, &after);
-    }).join();
-    EXPECT_TRUE(CPU_EQUAL(&before, &after));
-    leave_cpu(-1);   // nothing to leave
 }
