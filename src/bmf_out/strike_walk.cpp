@@ -235,7 +235,10 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
     // First pass: each entry's lines, how many ranges cover each mapped
     // glyph, and by glyph the first working subtable that holds it.
     const size_t G = cl.glyph.size();
-    std::vector<uint32_t> cnt(G + 1, 0), own(65536, none), nxt(65537);
+    std::vector<uint32_t> &cnt = w.cnt, &own = w.own, &nxt = w.nxt, &need = w.need;
+    cnt.assign(G + 1, 0);
+    own.assign(65536, none);
+    nxt.resize(65537);
     for (uint32_t g = 0; g <= 65536; g++)
         nxt[g] = g;
     auto find = [&](uint32_t g) {
@@ -267,13 +270,12 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         }
     }
     sb.subs.clear();
-    std::vector<uint32_t>().swap(nxt);
     for (size_t d = 1; d < G; d++)
         cnt[d] += cnt[d - 1];
 
     // The glyphs the walk reaches before the match cap, as build_idx finds
     // them; of the glyph it stops in, only the ranges it gets to.
-    std::vector<uint32_t> need(G + 1, 0);   // then how many below each place
+    need.assign(G + 1, 0);   // then how many below each place
     uint64_t total = 0, cut_left = UINT64_MAX;
     size_t cut = G;   // the glyph the walk stops in, if it does
     for (size_t n = 0; n < cl.code.size(); n++) {
@@ -288,7 +290,6 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         total += cnt[d];
         need[d] = 1;
     }
-    std::vector<uint32_t>().swap(cnt);
     for (size_t d = 0, run = 0; d <= G; d++) {
         const uint32_t here = d < G ? need[d] : 0;
         need[d] = uint32_t(run);
@@ -314,7 +315,6 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
             cut_left--;
         }
     }
-    std::vector<uint32_t>().swap(need);
     std::vector<uint32_t> at;   // the kept entries, ascending: a place's entry
     logbuf quiet;
     for (uint32_t k = 0; k < b.nsub; k++) {

@@ -48,6 +48,10 @@ struct strike_work {
     bmf_file bf;
     bdf_font bdf;
     ofile bdf_out;
+    // What choosing a strike's index subtables works in, kept from strike
+    // to strike: fresh memory costs a fault a page, twice the faults of a
+    // serial run when each strike took its own.
+    std::vector<uint32_t> own, nxt, cnt, need;
     uint32_t nsub = 0;
     uint8_t ppem = 0;
 };
