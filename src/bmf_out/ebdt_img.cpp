@@ -338,26 +338,35 @@ void comp_map(strike_bits &s)
     if (!any)
         return;
     s.own.assign(65536, no_sub);
-    // Earlier subtables win: each glyph is given once, and a range skips
-    // the glyphs already given by jumping along nxt.
-    std::vector<uint32_t> nxt(65537);
+    std::vector<uint32_t> nxt;
+    claim_reset(nxt);
+    for (uint32_t k = 0; k < s.subs.size(); k++) {
+        const idx_sub &x = s.subs[k];
+        if (x.err == be_ok)
+            claim_range(nxt, s.own, x.first, x.last, k);
+    }
+}
+
+void claim_reset(std::vector<uint32_t> &nxt)
+{
+    nxt.resize(65537);
     for (uint32_t g = 0; g <= 65536; g++)
         nxt[g] = g;
-    auto find = [&](uint32_t g) {
+}
+
+void claim_range(std::vector<uint32_t> &nxt, std::vector<uint32_t> &own, uint32_t first,
+                 uint32_t last, uint32_t k)
+{
+    auto find = [&nxt](uint32_t g) {
         while (nxt[g] != g) {
             nxt[g] = nxt[nxt[g]];
             g = nxt[g];
         }
         return g;
     };
-    for (uint32_t k = 0; k < s.subs.size(); k++) {
-        const idx_sub &x = s.subs[k];
-        if (x.err != be_ok)
-            continue;
-        for (uint32_t g = find(x.first); g <= x.last; g = find(g + 1)) {
-            s.own[g] = k;
-            nxt[g] = g + 1;
-        }
+    for (uint32_t g = find(first); g <= last; g = find(g + 1)) {
+        own[g] = k;
+        nxt[g] = g + 1;
     }
 }
 

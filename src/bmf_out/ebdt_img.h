@@ -55,6 +55,14 @@ void read_ent(rdr bloc, const bst_info &b, uint32_t k, idx_sub &x);
 // Makes s.own from s.subs: O(65,536 + subtables), whatever their overlaps.
 void comp_map(strike_bits &s);
 
+// Glyph ids given to subtables, earlier ones winning. nxt (65,537 entries,
+// made by claim_reset) lets a range jump over the glyphs already given, so
+// that ranges over the same glyphs cost nothing more: claim_range sets
+// own[g] = k for each glyph of [first, last] not given yet.
+void claim_reset(std::vector<uint32_t> &nxt);
+void claim_range(std::vector<uint32_t> &nxt, std::vector<uint32_t> &own, uint32_t first,
+                 uint32_t last, uint32_t k);
+
 inline bool depth_ok(uint8_t d)
 {
     return d == 1 || d == 2 || d == 4 || d == 8;

@@ -238,16 +238,7 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
     std::vector<uint32_t> &cnt = w.cnt, &own = w.own, &nxt = w.nxt, &need = w.need;
     cnt.assign(G + 1, 0);
     own.assign(65536, none);
-    nxt.resize(65537);
-    for (uint32_t g = 0; g <= 65536; g++)
-        nxt[g] = g;
-    auto find = [&](uint32_t g) {
-        while (nxt[g] != g) {
-            nxt[g] = nxt[nxt[g]];
-            g = nxt[g];
-        }
-        return g;
-    };
+    claim_reset(nxt);
     bool comp = false;
     idx_sub x;
     for (uint32_t k = 0; k < b.nsub; k++) {
@@ -256,10 +247,7 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         read_rng(sb, 0, log);
         if (x.err == be_ok) {
             comp = comp || x.imgfmt == 8 || x.imgfmt == 9;
-            for (uint32_t g = find(x.first); g <= x.last; g = find(g + 1)) {
-                own[g] = k;
-                nxt[g] = g + 1;
-            }
+            claim_range(nxt, own, x.first, x.last, k);
         }
         if (x.first <= x.last) {
             const size_t lo = cl.below[x.first], hi = cl.below[uint32_t(x.last) + 1];
