@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
 
 namespace {
@@ -170,28 +169,26 @@ void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs)
     f.body.swap(body);
 }
 
-void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
+void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g)
 {
-    if (int32_t(code) <= f.last || len < rec_pix)
+    if (int32_t(code) <= f.last)
         return;
     f.last = code;
     f.first = f.first < 0 ? code : f.first;
     f.has_fffd = f.has_fffd || code == 0xFFFD;
     f.has_space = f.has_space || code == 0x20;
 
-    const int left = int16_t(get_be16(rec + rec_left)), top = int16_t(get_be16(rec + rec_top));
-    const int right = int16_t(get_be16(rec + rec_right));
-    const int bottom = int16_t(get_be16(rec + rec_bottom));
-    const int w = right - left + 1, h = bottom - top + 1;
+    const int left = g.left, top = g.top;
+    const int w = g.right - left + 1, h = g.bottom - top + 1;
 
     // The dark pixels, eight to a byte from the box's left, and their box.
     uint8_t rows[255][32];
     int y0 = -1, y1 = -1;
     uint8_t cols[32] = {};
     const int rb = (w + 1) / 2, ob = (w + 7) / 8;
-    if (w > 0 && h > 0 && w <= 255 && h <= 255 && rec_pix + h * rb <= len) {
+    if (w > 0 && h > 0 && w <= 255 && h <= 255 && size_t(h) * size_t(rb) <= g.pix_len) {
         for (int y = 0; y < h; y++) {
-            const unsigned char *p = rec + rec_pix + y * rb;
+            const unsigned char *p = g.pix + y * rb;
             uint8_t any = 0;
             for (int k = 0; k < ob; k++) {
                 const uint8_t v = dark8(p + 4 * k, std::min(4, rb - 4 * k));
@@ -219,7 +216,7 @@ void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
 
     // A record's advance is a whole number of pixels below 65,536 (the
     // classic reader's are rounded already); halves would go up.
-    const float adv = get_bef(rec + rec_hadv);
+    const float adv = g.adv;
     const long dw = adv > 0 && adv < 65536 ? long(adv + 0.5f) : 0;
     const long sw = f.h.size > 0 ? (dw * 1000 + f.h.size / 2) / f.h.size : 0;
     f.width_sum += dw;

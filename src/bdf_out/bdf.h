@@ -1,5 +1,5 @@
-// One strike as a BDF 2.1 file, made from the glyph records its bmf file
-// holds (or would hold): the records carry everything a BDF glyph needs.
+// One strike as a BDF 2.1 file, made from the glyphs its bmf file holds (or
+// would hold): a glyph record carries everything a BDF glyph needs.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,11 +29,21 @@ struct bdf_font {
 // Starts f over for a strike with header h and about glyphs glyphs.
 void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs);
 
-// Adds the glyph of a bmf record (rec, len bytes) for code. Pixels of level
-// 4 or more are dark. A code no higher than the last is left out: records
-// come in code order, and a second one for a code would be a second glyph
-// of one encoding.
-void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len);
+// A glyph as a bitmap font's record holds it: its box, y down from the
+// baseline with right and bottom inclusive (right below left: no pixels),
+// its advance in pixels, and its pixel rows from the top, four bits a pixel
+// (level 0..7), (width + 1) / 2 bytes a row.
+struct bdf_glyph {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    float adv = 0;
+    const unsigned char *pix = nullptr;
+    size_t pix_len = 0;
+};
+
+// Adds glyph g for code. Pixels of level 4 or more are dark. A code no
+// higher than the last is left out: glyphs come in code order, and a second
+// one for a code would be a second glyph of one encoding.
+void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g);
 
 // Appends the glyphs of src, all of codes above dst's, to dst: a strike's
 // glyphs made in pieces on several threads, joined in code order.

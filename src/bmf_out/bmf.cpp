@@ -2,6 +2,7 @@
 #include <cstring>
 #include "base/quit.h"
 #include "bdf_out/bdf.h"
+#include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
 
 static_assert(bmf_rec_max <= of_slack, "a record is built in place in the output window");
@@ -99,6 +100,21 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
 unsigned char *rec_room(bmf_file &b)
 {
     return b.to_file ? of_room(b.out) : b.room.get();
+}
+
+void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
+{
+    if (len < rec_pix)
+        return;
+    bdf_glyph g;
+    g.left = int16_t(get_be16(rec + rec_left));
+    g.top = int16_t(get_be16(rec + rec_top));
+    g.right = int16_t(get_be16(rec + rec_right));
+    g.bottom = int16_t(get_be16(rec + rec_bottom));
+    g.adv = get_bef(rec + rec_hadv);
+    g.pix = rec + rec_pix;
+    g.pix_len = size_t(len - rec_pix);
+    bdf_add(f, code, g);
 }
 
 void add_rec(bmf_file &b, int len)

@@ -54,6 +54,9 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log);
 // Where the next glyph record is built; room for the largest record.
 unsigned char *rec_room(bmf_file &b);
 void add_rec(bmf_file &b, int len);
+// Adds the glyph of record rec (len bytes) for code to a strike's BDF; a
+// record too short for its header is no glyph.
+void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len);
 // Appends n records made elsewhere, in order: bytes holds them back to back,
 // record k (of code codes[k]) ending at ends[k]. False, with nothing written,
 // when the hash table has not a slot left for each. Their BDF glyphs are

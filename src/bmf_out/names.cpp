@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <cstring>
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "platform/textconv.h"
 #include "sfnt_in/name_rec.h"
 

@@ -1,4 +1,5 @@
 // The pool of threads the strikes are walked on.
+#include "bmf_out/strike.h"
 #include "bmf_out/strike_walk.h"
 #include <algorithm>
 #include <condition_variable>

@@ -15,7 +15,7 @@
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/ebdt_img.h"
-#include "bmf_out/strike.h"
+#include "bmf_out/strike_job.h"
 #include "bmf_out/strike_idx.h"
 
 // How a range's glyphs are read: not at all, by the two readers that 1-bit
@@ -124,6 +124,8 @@ void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i,
                strike_res &r);
 
 img_budget whole_budget(const strike_job &j);
+
+struct strike_pool;
 
 // The pool's side of the walk: strike i's result, once it is there (i
 // ascends from call to call), and word that bdat is in.

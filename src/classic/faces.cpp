@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "container/res_fork.h"
 #include "sfnt_in/tbl.h"
 

@@ -1,6 +1,6 @@
 #include "classic/names.h"
 #include <algorithm>
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 
 namespace
 {

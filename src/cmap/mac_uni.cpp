@@ -1,10 +1,10 @@
 #include "cmap/mac_uni.h"
 #include <iconv.h>
 #include <string>
-#include "classic/macuni.h"
-#include "container/mac_roman.h"
+#include "platform/mac_enc.h"
+#include "platform/mac_roman.h"
 #include "platform/textconv.h"
-#include "view/utf8.h"
+#include "platform/utf8.h"
 
 namespace {
 struct script_name {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include "container/apple_single.h"
 #include "container/binhex.h"
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "container/macbin.h"
 #include "container/res_fork.h"
 #include "container/sfnt_dir.h"

@@ -1,7 +1,7 @@
 #include "run/face_name.h"
 #include <set>
 #include "base/quit.h"
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
 
 std::string safe_name(const std::string &s)

@@ -3,7 +3,7 @@
 #include <cctype>
 #include "base/quit.h"
 #include "classic/names.h"
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
 #include "sfnt_in/locate.h"
 

@@ -1,5 +1,5 @@
 #include "sfnt_in/face_info.h"
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include "platform/textconv.h"
 #include "sfnt_in/name_rec.h"
 

@@ -5,6 +5,6 @@
 #pragma once
 #include "base/log.h"
 #include "sfnt_in/tbl.h"
-#include "ttf_out/emit.h"
+#include "ttf_out/tbl_write.h"
 
 void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log);

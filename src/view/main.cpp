@@ -2,7 +2,7 @@
 #include "view/bmf_png.h"
 #include "view/bmf_read.h"
 #include "view/bmf_text.h"
-#include "view/utf8.h"
+#include "platform/utf8.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

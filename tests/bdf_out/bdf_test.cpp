@@ -1,4 +1,5 @@
 #include "bdf_out/bdf.h"
+#include "bmf_out/bmf.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "base/quit.h"
 #include "container/cont_kit.h"
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 
 namespace {
 const uint32_t k_true = tag_of("true");

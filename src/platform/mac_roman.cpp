@@ -1,4 +1,4 @@
-#include "container/mac_roman.h"
+#include "platform/mac_roman.h"
 #include <cstdint>
 
 namespace {

@@ -1,0 +1,37 @@
+// What every strike's walk reads, and the caps on its work.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <glyphwain/convert.h>
+#include "bmf_out/names.h"
+#include "bmf_out/strike_idx.h"
+#include "sfnt_in/rdr.h"
+
+// A strike stops after this many (code, range) matches. A well-formed strike
+// has at most one per mapped code, 65,535 in all; only overlapping ranges of
+// a damaged font come near it.
+inline constexpr uint64_t strike_match_cap = 2 * 65536;
+
+// The walk passes over the remaining strikes once this much work is done: a
+// strike is charged 65,536 for its walk over the codes, its index entries and
+// its matches. Room for 64 strikes at their worst; many strikes sharing one
+// overlapped index array would otherwise multiply each strike's cap.
+inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
+
+// Image bytes the whole walk may turn into records. A well-formed font reads
+// each image about once, so this many times bdat leaves room for shared
+// glyphs; one large image shared by every glyph of every strike would
+// otherwise write gigabytes per strike from a few kilobytes of font.
+inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) << 20;
+
+// What every strike of a run reads.
+struct strike_job {
+    glyphwain::sink &sink;   // where the files go
+    rdr bloc, bdat;
+    const code_list &codes;
+    const bmf_names &nm;
+    uint32_t hashsize;
+    const std::string &ofn;
+    bool bmf;   // the strikes' bmf files are written
+    bool bdf;   // and (or only) their BDF files
+};

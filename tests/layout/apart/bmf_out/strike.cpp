@@ -1,0 +1,1 @@
+#include "ttf_out/emit.h"

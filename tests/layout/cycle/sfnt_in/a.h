@@ -1,0 +1,2 @@
+#pragma once
+#include "sfnt_in/b.h"

@@ -1,0 +1,2 @@
+#include "sfnt_in/b.h"
+#include "sfnt_in/c.h"

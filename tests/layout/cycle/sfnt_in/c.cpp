@@ -1,0 +1,2 @@
+#include "c.h"
+#include "sfnt_in/a.h"

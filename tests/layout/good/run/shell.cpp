@@ -1,0 +1,2 @@
+#include "sfnt_in/rdr.h"
+#include "shell.h"

@@ -1,0 +1,1 @@
+#include "sfnt_in/rdr.h"
