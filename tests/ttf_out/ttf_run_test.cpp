@@ -442,8 +442,9 @@ TEST(ttf_run, bitmap_only_faces)
         for (const tbl &t : c.in) {
             if (t.tag == "bhed")
                 bhed = t.data;
-            if (t.tag == "gasp")
+            if (t.tag == "gasp") {
                 EXPECT_EQ(table_of(f, "gasp"), t.data) << c.what;
+            }
         }
         std::fill(bhed.begin() + 8, bhed.begin() + 12, 0);
         std::fill(head.begin() + 8, head.begin() + 12, 0);
