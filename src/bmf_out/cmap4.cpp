@@ -5,12 +5,13 @@
 #include "cmap/sub_walk.h"
 #include "sfnt_in/cmap_rec.h"
 
-void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m)
+void make_gmap(const sfnt_font &f, char_map &m)
 {
     const uint32_t cmap = tag4("cmap");
     m.gmap.assign(65536, 0);
     m.mapcnt = 0;
-    rdr t = load_whole(f, s, cmap, "not found table[cmap]");
+    const tbl_data d = load_whole(f, cmap, "not found table[cmap]");
+    const rdr t = d.r;
     uint32_t S = 0;
     bool bmp = false;
     const cmap_pick_res pk = cmap_pick(t, S, &bmp);

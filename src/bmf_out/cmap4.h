@@ -12,4 +12,4 @@ struct char_map {
 };
 
 // Builds m.gmap and m.mapcnt.
-void make_gmap(const sfnt_font &f, tbl_store &s, char_map &m);
+void make_gmap(const sfnt_font &f, char_map &m);

@@ -41,9 +41,10 @@ static void win_str(rdr s, char *dst)
     put_cut(utf16be_to_utf8(s.p, s.n), dst);
 }
 
-void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
+void get_names(const sfnt_font &f, bmf_names &nm, logbuf &log)
 {
-    rdr t = load_whole(f, s, tag4("name"), "not found table[name]");
+    const tbl_data name = load_whole(f, tag4("name"), "not found table[name]");
+    const rdr t = name.r;
     nm = bmf_names{};
     char *const by_id[3] = {nm.copyright, nm.family, nm.style};
     uint16_t count, soff;

@@ -10,4 +10,4 @@ struct bmf_names {
     char style[256] = {};
 };
 
-void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log);
+void get_names(const sfnt_font &f, bmf_names &nm, logbuf &log);

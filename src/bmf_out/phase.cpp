@@ -17,7 +17,6 @@ struct bmf_export {
     int jobs;
     std::string hint;
     bool bmf, bdf;
-    tbl_store store;
     bmf_names nm;
     char_map cm;
     code_list codes;
@@ -45,15 +44,15 @@ void bmf_export_end::operator()(bmf_export *x) const
 static void prepare(bmf_export &x)
 {
     try {
-        get_names(x.f, x.store, x.nm, x.log);
-        make_gmap(x.f, x.store, x.cm);
+        get_names(x.f, x.nm, x.log);
+        make_gmap(x.f, x.cm);
         x.hashsize = hash_slots(x.cm.mapcnt);
         make_codes(x.cm.gmap.data(), x.codes);
         uint32_t dat, loc;
         bitmap_tags(x.f, dat, loc);
         if (!x.hint.empty() && !search_tbl(x.f, loc))
             quit("not found table[" + tag_str(loc) + "]" + x.hint);
-        x.ss = load_strikes(x.f, x.store, x.log);
+        x.ss = load_strikes(x.f, x.log);
         x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
                                    x.bmf, x.bdf});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
@@ -66,8 +65,8 @@ static void prepare(bmf_export &x)
 bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
                          int jobs, const std::string &hint, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, bmf, bdf, {}, {}, {}, {}, 0, {}, {},
-                                    {}, {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, bmf, bdf, {}, {}, {}, 0, {}, {}, {},
+                                    {}, {}, {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread([&x = *x] { prepare(x); });

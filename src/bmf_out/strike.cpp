@@ -1,6 +1,7 @@
 #include "bmf_out/strike.h"
 #include <algorithm>
 #include <set>
+#include <utility>
 #include "base/quit.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/strike_walk.h"
@@ -12,7 +13,7 @@ constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
 constexpr int ista_len = 8;   // an indexSubTableArray entry
 }
 
-strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
+strike_set load_strikes(const sfnt_font &f, logbuf &log)
 {
     uint32_t dat, loc;
     bitmap_tags(f, dat, loc);
@@ -27,10 +28,14 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
         broken_tbl(bl.tag);
     if (!tbl_in_file(f, bd))
         broken_tbl(bd.tag);
-    unsigned char *m = tbl_bulk(s, size_t(bl.length) + bd.length);
+    big_mem mem = tbl_mem(size_t(bl.length) + bd.length);
+    unsigned char *m = mem.p;
     if (!tbl_read(f, bl, 0, bl.length, m))
         broken_tbl(bl.tag);
-    strike_set ss{rdr{m, bl.length}, rdr{m + bl.length, bd.length}};
+    strike_set ss;
+    ss.bloc = rdr{m, bl.length};
+    ss.bdat = rdr{m + bl.length, bd.length};
+    ss.mem = std::move(mem);
     ss.bd = bd;
     ss.room = m + bl.length;
     if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))

@@ -17,11 +17,13 @@ struct strike_set {
     uint32_t ns = 0, n = 0;
     TBLHD bd{};                    // bdat's entry, for load_bdat
     unsigned char *room = nullptr;   // where load_bdat puts it: bdat.p
+    big_mem mem;                     // bloc, and bdat right behind it
 };
 
-// Checks "bloc" and "bdat", loads bloc into s with room for bdat right
-// behind it, and counts the strikes, with a line for those outside bloc.
-strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log);
+// Checks "bloc" and "bdat", loads bloc into storage of the set's own with
+// room for bdat right behind it, and counts the strikes, with a line for
+// those outside bloc.
+strike_set load_strikes(const sfnt_font &f, logbuf &log);
 
 // Which of the first n strikes of bloc are passed over: an earlier strike
 // of the same size writes their file. The file of one strike would

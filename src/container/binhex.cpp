@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include "base/quit.h"
 #include "container/crc16.h"
@@ -49,21 +50,12 @@ struct chunk_in {
     uint64_t at() const { return pos - (n - i); }
 };
 
-struct fd_guard {
-    int fd = -1;
-    ~fd_guard()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
-int make_tmp()
+unique_fd make_tmp()
 {
     const char *dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/glyphwain-hqx-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd >= 0)
+    unique_fd fd(mkstemp(path.data()));
+    if (fd)
         unlink(path.c_str());
     return fd;
 }
@@ -249,17 +241,16 @@ bool read_binhex(const inp_file &f, binhex &bh)
     chunk_in in{f};
     if (!find_intro(in))
         return false;
-    fd_guard g{make_tmp()};
-    if (g.fd < 0)
+    unique_fd tmp = make_tmp();
+    if (!tmp)
         quit("cannot make a temporary file for the BinHex stream");
     hqx_fields fl;
-    fl.fd = g.fd;
+    fl.fd = tmp.get();
     if (const char *err = decode(in, fl))
         quit(err);
-    bh.fd = g.fd;
+    bh.fd = std::move(tmp);
     bh.size = fl.written;
     bh.data = {0, fl.len[0]};
     bh.rsrc = {fl.len[0], fl.len[1]};
-    g.fd = -1;
     return true;
 }

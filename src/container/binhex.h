@@ -3,9 +3,10 @@
 // stays the same whatever the size of the forks.
 #pragma once
 #include "container/region.h"
+#include "platform/fd.h"
 
 struct binhex {
-    int fd = -1;          // the decoded stream (unlinked; the caller closes it)
+    unique_fd fd;         // the decoded stream (unlinked)
     uint64_t size = 0;
     region data, rsrc;    // the forks in that stream: data at 0, resource after it
 };

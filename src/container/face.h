@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "platform/fd.h"
 #include "sfnt_in/inp.h"
 
 struct face {
@@ -28,7 +29,7 @@ struct res_fork_at {
 
 struct face_set {
     inp_file in;                      // the stream the offsets refer to: the input, or decoded BinHex
-    int tmp_fd = -1;                  // the decoded stream when there is one (owned; see drop_faces)
+    unique_fd tmp_fd;                 // the decoded stream when there is one
     bool recognised = false;          // a container (or a bare sfnt) checked out
     std::string what;                 // the outermost one: "sfnt", "dfont", "MacBinary II", ...
     std::vector<face> faces;          // in file order; a collection's in its own order

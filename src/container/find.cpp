@@ -102,8 +102,8 @@ bool scan_binhex(face_set &s)
     binhex bh;
     if (!read_binhex(s.in, bh))
         return false;
-    s.tmp_fd = bh.fd;
-    s.in = inp_file{bh.fd, bh.size};
+    s.in = inp_file{bh.fd.get(), bh.size};
+    s.tmp_fd = std::move(bh.fd);
     s.what = "BinHex";
     if (bh.data.len > 0)
         scan_data(s, bh.data, "BinHex > data fork > ");
@@ -127,7 +127,5 @@ void find_faces(const inp_file &f, face_set &out)
 
 void drop_faces(face_set &s)
 {
-    if (s.tmp_fd >= 0)
-        close(s.tmp_fd);
     s = face_set{};
 }

@@ -3,11 +3,37 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include "base/quit.h"
 
 void of_mem_free::operator()(unsigned char *p) const
 {
     std::free(p);
+}
+
+ofile::ofile(ofile &&o) noexcept
+    : sink(o.sink), id(std::exchange(o.id, -1)), path(std::move(o.path)), win(std::move(o.win)),
+      base(o.base), fill(o.fill)
+{
+}
+
+ofile &ofile::operator=(ofile &&o) noexcept
+{
+    if (this != &o) {
+        of_drop(*this);
+        sink = o.sink;
+        id = std::exchange(o.id, -1);
+        path = std::move(o.path);
+        win = std::move(o.win);
+        base = o.base;
+        fill = o.fill;
+    }
+    return *this;
+}
+
+ofile::~ofile()
+{
+    of_drop(*this);
 }
 
 static bool put_all(ofile &f, const unsigned char *p, size_t n, uint64_t off)

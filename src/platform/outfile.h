@@ -19,6 +19,9 @@ struct of_mem_free {
     void operator()(unsigned char *p) const;
 };
 
+// An output that is neither committed nor released when its ofile ends is
+// abandoned then (of_drop): a run that stops on the way leaves none behind.
+// The sink must outlive it.
 struct ofile {
     glyphwain::sink *sink = nullptr;
     int id = -1;        // the sink's output while it is being written
@@ -26,6 +29,11 @@ struct ofile {
     std::unique_ptr<unsigned char[], of_mem_free> win;   // kept for the next file
     uint64_t base = 0;  // offset of win[0], a multiple of of_win
     size_t fill = 0;    // bytes of the window in use
+
+    ofile() = default;
+    ofile(ofile &&o) noexcept;
+    ofile &operator=(ofile &&o) noexcept;
+    ~ofile();
 };
 
 // Creates the output path of type mime in s. 0, or what the sink's create

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 #include <thread>
 #include "bdf_out/bdf_file.h"
@@ -97,7 +98,7 @@ struct face_sink : glyphwain::sink {
 // --all-faces: every face in turn, to outputname-<face name>. A face that
 // fails gets its error line and the next one follows; the run fails after
 // the last when any did, keeping the outputs of those that succeeded.
-[[noreturn]] void convert_all(run_ctx &c)
+run_end convert_all(run_ctx &c)
 {
     const std::vector<std::string> names = face_names(c.all);
     if (names.empty())
@@ -118,26 +119,26 @@ struct face_sink : glyphwain::sink {
         }
     }
     if (failed > 0)
-        throw quit_sig{std::to_string(failed) + " of " + std::to_string(names.size()) +
+        return run_end{std::to_string(failed) + " of " + std::to_string(names.size()) +
                            " faces failed",
                        {}, true};
-    quit("");
+    return run_end{};
 }
 }
 
-void convert_faces(run_ctx &c)
+std::optional<run_end> convert_faces(run_ctx &c)
 {
     if (c.opt.what == rw_list) {
         list_faces(c.all, c.log);
-        return;
+        return std::nullopt;
     }
     if (c.opt.every)
-        convert_all(c);
+        return convert_all(c);
     convert_face(c, c.sink, choose_face(c.all, c.opt.face), c.opt.ofn);
-    quit("");
+    return run_end{};
 }
 
-int end_conv(run_ctx &c, const quit_sig &q)
+int end_conv(run_ctx &c, const run_end &q)
 {
     of_drop(c.out);
     std::string failed;
@@ -148,7 +149,7 @@ int end_conv(run_ctx &c, const quit_sig &q)
             return failed.size() >= n && failed.compare(failed.size() - n, n, x) == 0;
         };
         const char *err = ends(".ttf") ? ttf_write_err : ends(".bdf") ? bdf_write_err : bmf_write_err;
-        return end_run(quit_sig{err, {}}, c.log);
+        return end_run(run_end{err, {}}, c.log);
     }
     return end_run(q, c.log);
 }
@@ -159,7 +160,7 @@ result convert(const void *data, size_t size, const options &o, sink &s)
 {
     static const unsigned char none = 0;   // the bytes of an empty input
     logbuf log;
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, s};
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, {}, log, s};
     c.opt.what = o.list ? rw_list : rw_convert;
     c.opt.be = o.be;
     c.opt.bdf = o.bdf;
@@ -170,18 +171,23 @@ result convert(const void *data, size_t size, const options &o, sink &s)
     c.opt.ofn = o.output;
     c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
     result r;
+    std::optional<run_end> e;
     try {
         find_faces(c.file, c.faces);
         gather_faces(c.file, c.faces, c.all);
-        convert_faces(c);
-        // Only --list returns, without "complete" as on the command line.
+        e = convert_faces(c);
+    } catch (const quit_sig &q) {
+        e = run_end(q);
+    } catch (const std::bad_alloc &) {
+        e = run_end{"out of memory", {}};
+    }
+    if (e) {
+        r.status = end_conv(c, *e);
+    } else {
+        // --list, without "complete" as on the command line.
         std::string failed;
         s.finish(false, failed);
         r.status = 0;
-    } catch (const quit_sig &q) {
-        r.status = end_conv(c, q);
-    } catch (const std::bad_alloc &) {
-        r.status = end_conv(c, quit_sig{"out of memory", {}});
     }
     drop_faces(c.faces);
     r.lines = std::move(log.text);

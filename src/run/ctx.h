@@ -1,12 +1,14 @@
 // The state of one run, owned here and handed down: each phase takes the
 // parts it uses.
 #pragma once
+#include <optional>
 #include <string>
 #include <glyphwain/convert.h>
 #include "base/log.h"
 #include "base/quit.h"
 #include "container/face.h"
 #include "run/faces.h"
+#include "platform/fd.h"
 #include "platform/outfile.h"
 #include "sfnt_in/tbl.h"
 #include "ttf_out/plan.h"
@@ -27,6 +29,7 @@ struct run_opts {
 
 struct run_ctx {
     run_opts opt;
+    unique_fd file_fd; // the input's descriptor, when it is a file
     inp_file file;     // the input as opened (or its companion)
     face_set faces;    // the containers found in it
     all_faces all;     // its faces, numbered
@@ -38,14 +41,14 @@ struct run_ctx {
 };
 
 // The run of c's options over the faces found in c.file: the --list lines,
-// or the chosen face's outputs. Returns after --list; a conversion ends with
-// quit, "" when it is complete.
-void convert_faces(run_ctx &c);
+// or the chosen face's outputs. Returns how a conversion ended, nothing
+// after --list; a face that stops on bad input ends it with quit.
+std::optional<run_end> convert_faces(run_ctx &c);
 
 // Ends a run as q says: the sink keeps the outputs of a complete run (one
 // it cannot keep makes it fail) and drops those of any other. Prints the
 // last line and returns the exit status, as end_run.
-int end_conv(run_ctx &c, const quit_sig &q);
+int end_conv(run_ctx &c, const run_end &q);
 
 // The jobs a run takes when --jobs does not say, and the most it takes.
 int default_jobs();

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "run/args.h"
@@ -9,7 +10,7 @@
 #include "run/faces.h"
 #include "run/zip_fork.h"
 
-int end_run(const quit_sig &q, logbuf &log)
+int end_run(const run_end &q, logbuf &log)
 {
     if (q.msg.empty()) {
         lprintf(log, "complete\n");
@@ -31,32 +32,37 @@ const char *open_why(int err)
     return err == not_regular ? "not a regular file" : std::strerror(err);
 }
 
-// Opens path if it is a regular file; fd -1 otherwise, and why in err. The
+// A regular file, opened.
+struct opened {
+    unique_fd fd;
+    uint64_t size = 0;
+};
+
+// Opens path if it is a regular file; no fd otherwise, and why in err. The
 // open does not wait: a FIFO would block it until a writer came.
-inp_file try_open(const std::string &path, int &err)
+opened try_open(const std::string &path, int &err)
 {
-    inp_file in;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    opened in;
+    unique_fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         // ENXIO: a socket, or a device without its driver.
         err = errno == ENXIO ? not_regular : errno;
         return in;
     }
     struct stat st{};
     int fl = 0;
-    if (fstat(fd, &st) != 0)
+    if (fstat(fd.get(), &st) != 0)
         err = errno;
     else if (!S_ISREG(st.st_mode))
         err = S_ISDIR(st.st_mode) ? EISDIR : not_regular;
-    else if ((fl = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+    else if ((fl = fcntl(fd.get(), F_GETFL)) < 0 ||
+             fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0)
         err = errno;
     else
         err = 0;
-    if (err != 0) {
-        close(fd);
+    if (err != 0)
         return in;
-    }
-    in.fd = fd;
+    in.fd = std::move(fd);
     in.size = static_cast<uint64_t>(st.st_size);
     return in;
 }
@@ -65,7 +71,7 @@ inp_file try_open(const std::string &path, int &err)
 // keeps beside a file whose resource fork it holds, else the one a Mac zip
 // keeps in a __MACOSX folder above it, if there is one. One that is there
 // but is a FIFO, socket or device ends the run.
-inp_file companion(const std::string &ifn, logbuf &log)
+opened companion(const std::string &ifn, logbuf &log)
 {
     const size_t slash = ifn.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : ifn.substr(0, slash + 1);
@@ -75,22 +81,28 @@ inp_file companion(const std::string &ifn, logbuf &log)
         paths.push_back(std::move(p));
     for (const std::string &p : paths) {
         int err;
-        inp_file c = try_open(p, err);
-        if (c.fd >= 0)
+        opened c = try_open(p, err);
+        if (c.fd)
             return c;
         if (err == not_regular) {
             ldiag(log, "%s: %s", p.c_str(), open_why(err));
             quit("cannot open inp-file");
         }
     }
-    return inp_file{};
+    return opened{};
 }
 
-void swap_input(run_ctx &c, inp_file in)
+// Makes in the run's input, closing the one before it.
+void take_input(run_ctx &c, opened in)
+{
+    c.file = inp_file{in.fd.get(), in.size};
+    c.file_fd = std::move(in.fd);
+}
+
+void swap_input(run_ctx &c, opened in)
 {
     drop_faces(c.faces);
-    close(c.file.fd);
-    c.file = in;
+    take_input(c, std::move(in));
     find_faces(c.file, c.faces);
 }
 
@@ -100,64 +112,62 @@ void swap_input(run_ctx &c, inp_file in)
 void open_inp(run_ctx &c)
 {
     int err;
-    c.file = try_open(c.opt.ifn, err);
+    take_input(c, try_open(c.opt.ifn, err));
     if (c.file.fd < 0) {
         ldiag(c.log, "%s: %s", c.opt.ifn.c_str(), open_why(err));
         quit("cannot open inp-file");
     }
     if (c.file.size == 0) {
-        inp_file cp = companion(c.opt.ifn, c.log);
-        if (cp.fd >= 0) {
-            close(c.file.fd);
-            c.file = cp;
-        }
+        opened cp = companion(c.opt.ifn, c.log);
+        if (cp.fd)
+            take_input(c, std::move(cp));
     }
     find_faces(c.file, c.faces);
     gather_faces(c.file, c.faces, c.all);
     if (c.all.sfnt.empty() && c.all.classic.empty()) {
-        inp_file cp = companion(c.opt.ifn, c.log);
-        if (cp.fd >= 0 && cp.size > 0) {
-            swap_input(c, cp);
+        opened cp = companion(c.opt.ifn, c.log);
+        if (cp.fd && cp.size > 0) {
+            swap_input(c, std::move(cp));
             gather_faces(c.file, c.faces, c.all);
         }
     }
 }
 
-int run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc, char **argv)
+// How the run ended; nothing after --help, --version and --list, which
+// print no last line.
+std::optional<run_end> run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc, char **argv)
 {
     read_args(argc, argv, c.opt, c.log);
     if (c.opt.what == rw_help) {
         lprintf(c.log, "%s", help_txt);
-        return 0;
+        return std::nullopt;
     }
     if (c.opt.what == rw_version) {
         lprintf(c.log, "glyphwain %s\n", GW_VERSION);
-        return 0;
+        return std::nullopt;
     }
     // No output may replace the input, or the companion read for it.
     sink.guard(c.opt.ifn);
     open_inp(c);
     sink.guard(c.file.fd);
-    convert_faces(c);
-    return 0;
+    return convert_faces(c);
 }
 }
 
 int run_main(int argc, char **argv, logbuf &log)
 {
     glyphwain::file_sink sink;
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, log, sink};
-    int status;
+    run_ctx c{{}, {}, {}, {}, {}, {}, {}, {}, log, sink};
+    std::optional<run_end> e;
     try {
-        status = run_seq(c, sink, argc, argv);
+        e = run_seq(c, sink, argc, argv);
     } catch (const quit_sig &q) {
-        status = end_conv(c, q);
+        e = run_end(q);
     } catch (const std::bad_alloc &) {
-        status = end_conv(c, quit_sig{"out of memory", {}});
+        e = run_end{"out of memory", {}};
     }
+    const int status = e ? end_conv(c, *e) : 0;
     drop_faces(c.faces);
-    if (c.file.fd >= 0)
-        close(c.file.fd);
     of_drop(c.out);
     if (log.to)
         std::fflush(log.to);

@@ -9,7 +9,7 @@
 // Prints the line that ends a run, "error : msg" or "complete" for the
 // empty message, and returns the exit status: 0 after "complete", 2 after
 // the usage text, 1 after any other error.
-int end_run(const quit_sig &q, logbuf &log);
+int end_run(const run_end &q, logbuf &log);
 
 // One whole run of `glyphwain [options] macttf outputname`, printing to
 // log; returns the exit status.

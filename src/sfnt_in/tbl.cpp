@@ -62,36 +62,23 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst)
     return t.length;
 }
 
-unsigned char *tbl_room(tbl_store &s, size_t n)
+big_mem tbl_mem(size_t n)
 {
-    if (n <= tbl_store::fixed_len) {
-        if (!s.fixed)
-            s.fixed.reset(new unsigned char[tbl_store::fixed_len]);
-        return s.fixed.get();
-    }
-    if (s.big.len < n)
-        s.big = big_alloc(n);
-    return s.big.p;
+    // An empty table still gets a page, so that its bytes have a place.
+    return big_alloc(n > 0 ? n : 1);
 }
 
-unsigned char *tbl_bulk(tbl_store &s, size_t n)
-{
-    if (n < big_page)
-        return tbl_room(s, n);   // the pages small tables faulted in serve again
-    if (s.big.len < n)
-        s.big = big_alloc(n);
-    return s.big.p;
-}
-
-rdr load_whole(const sfnt_font &f, tbl_store &s, uint32_t tag, const char *missing_msg)
+tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg)
 {
     const TBLHD *t = search_tbl(f, tag);
     if (!t)
         quit(missing_msg);
     if (!tbl_in_file(f, *t))
         broken_tbl(t->tag);
-    unsigned char *dst = tbl_room(s, t->length);
-    return rdr{dst, load_tbl(f, *t, dst)};
+    tbl_data d;
+    d.mem = tbl_mem(t->length);
+    d.r = rdr{d.mem.p, load_tbl(f, *t, d.mem.p)};
+    return d;
 }
 
 std::string tag_str(uint32_t tag)

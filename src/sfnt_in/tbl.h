@@ -51,23 +51,19 @@ bool tbl_read(const sfnt_font &f, const TBLHD &t, uint64_t off, size_t n, unsign
 // that the file cuts short ends the run with "broken table[tag]".
 uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst);
 
-// Storage for loaded tables: a fixed buffer for the usual sizes, and room
-// grown for a larger one (never cleared: every load writes what it reads).
-struct tbl_store {
-    static constexpr size_t fixed_len = 4194304;
-    std::unique_ptr<unsigned char[]> fixed;
-    big_mem big;
+// A table read whole, in storage of its own that goes with it.
+struct tbl_data {
+    big_mem mem;
+    rdr r;   // the table's bytes, in mem
 };
 
-// Room for n bytes of loaded tables.
-unsigned char *tbl_room(tbl_store &s, size_t n);
-// Room for n bytes that are read whole and kept, as strike data is: from a
-// huge page on when there is one to fill, not the fixed buffer's small ones.
-unsigned char *tbl_bulk(tbl_store &s, size_t n);
+// Storage for n bytes of loaded tables (none at all for n 0), not cleared:
+// every load writes what it reads.
+big_mem tbl_mem(size_t n);
 
-// Looks tag up and loads it into s; a missing table ends the run with
-// missing_msg.
-rdr load_whole(const sfnt_font &f, tbl_store &s, uint32_t tag, const char *missing_msg);
+// Looks tag up and reads it whole; a missing table ends the run with
+// missing_msg, one the file cuts short with "broken table[tag]".
+tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg);
 
 // Ends the run with "broken table[xxxx]", xxxx the input tag.
 [[noreturn]] void broken_tbl(uint32_t tag);

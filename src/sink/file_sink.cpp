@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "platform/fd.h"
 #include "platform/ftype.h"
 #include "sink/tmp_reg.h"
 
@@ -28,7 +29,7 @@ mode_t new_file_mode()
 }
 
 struct file_out {
-    int fd = -1;
+    unique_fd fd;
     std::string tmp, path;
     const char *mime = nullptr;
     int slot = -1;           // in the signal handler's list
@@ -37,9 +38,7 @@ struct file_out {
 
 void remove_tmp(file_out &o)
 {
-    if (o.fd >= 0)
-        close(o.fd);
-    o.fd = -1;
+    o.fd.reset();
     if (!o.tmp.empty())
         unlink(o.tmp.c_str());
     o.tmp.clear();
@@ -86,14 +85,14 @@ int file_sink::create(const std::string &name, const char *mime)
                 return sink_is_input;
     file_out o;
     std::string tmp = name + ".tmpXXXXXX";
-    o.fd = mkstemp(tmp.data());
-    if (o.fd < 0)
+    o.fd = unique_fd(mkstemp(tmp.data()));
+    if (!o.fd)
         return -1;
     o.tmp = tmp;
     o.path = name;
     o.mime = mime;
     o.slot = tmp_reg_add(tmp.c_str());
-    if (o.slot < 0 || fchmod(o.fd, new_file_mode()) != 0) {
+    if (o.slot < 0 || fchmod(o.fd.get(), new_file_mode()) != 0) {
         const int e = o.slot < 0 ? EMFILE : errno;
         remove_tmp(o);
         errno = e;
@@ -111,7 +110,7 @@ bool file_sink::write_at(int id, const void *p, size_t n, uint64_t off)
         std::lock_guard<std::mutex> l(s_->mu);
         if (id < 0 || size_t(id) >= s_->outs.size())
             return false;
-        fd = s_->outs[size_t(id)].fd;
+        fd = s_->outs[size_t(id)].fd.get();
     }
     if (fd < 0 || off > uint64_t(INT64_MAX) - n)
         return false;
@@ -135,11 +134,9 @@ bool file_sink::commit(int id)
     if (id < 0 || size_t(id) >= s_->outs.size())
         return false;
     file_out &o = s_->outs[size_t(id)];
-    if (o.fd < 0 || o.committed)
+    if (!o.fd || o.committed)
         return false;
-    const bool ok = close(o.fd) == 0;
-    o.fd = -1;
-    if (!ok) {
+    if (!o.fd.reset()) {
         remove_tmp(o);
         return false;
     }

@@ -8,8 +8,7 @@ namespace {
 inproc_res gmap_of(const bytes &cmap, char_map &m)
 {
     test_input in(make_sfnt({{"cmap", cmap}}));
-    tbl_store s;
-    return inproc([&](logbuf &) { make_gmap(in.font, s, m); });
+    return inproc([&](logbuf &) { make_gmap(in.font, m); });
 }
 
 bytes sub03(const std::vector<seg> &segs, const std::vector<uint16_t> &ids = {})

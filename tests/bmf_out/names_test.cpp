@@ -6,8 +6,7 @@ namespace {
 inproc_res names_of(const bytes &name, bmf_names &nm)
 {
     test_input in(make_sfnt({{"name", name}}));
-    tbl_store s;
-    return inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
+    return inproc([&](logbuf &log) { get_names(in.font, nm, log); });
 }
 
 // "グリフ" (glyph) in Shift-JIS and UTF-8.
@@ -138,8 +137,7 @@ TEST(get_names, nothing_beyond_the_table_is_read)
 TEST(get_names, missing_table)
 {
     test_input in(make_sfnt({{"cmap", {}}}));
-    tbl_store s;
     bmf_names nm;
-    inproc_res r = inproc([&](logbuf &log) { get_names(in.font, s, nm, log); });
+    inproc_res r = inproc([&](logbuf &log) { get_names(in.font, nm, log); });
     EXPECT_EQ(r.out, "error : not found table[name]\n");
 }

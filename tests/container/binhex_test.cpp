@@ -24,7 +24,7 @@ bytes runs()
 bytes stream_of(const binhex &bh)
 {
     bytes b(bh.size);
-    inp_read(inp_file{bh.fd, bh.size}, 0, b.size(), b.data());
+    inp_read(inp_file{bh.fd.get(), bh.size}, 0, b.size(), b.data());
     return b;
 }
 
@@ -67,11 +67,13 @@ TEST(read_binhex, decodes_both_forks_into_a_stream)
              return t.substr(0, t.rfind(':'));
          }(), data, rsrc},
     };
+    // Each stream closes itself with its binhex.
+    const int fd0 = next_fd();
     for (const auto &c : cases) {
         tmp_inp in(text_bytes(c.text));
         binhex bh;
         ASSERT_TRUE(read_binhex(in.f, bh)) << c.what;
-        EXPECT_GE(bh.fd, 0);
+        EXPECT_GE(bh.fd.get(), 0);
         EXPECT_EQ(bh.data.off, 0u) << c.what;
         EXPECT_EQ(bh.data.len, c.data.size()) << c.what;
         EXPECT_EQ(bh.rsrc.off, c.data.size()) << c.what;
@@ -79,8 +81,8 @@ TEST(read_binhex, decodes_both_forks_into_a_stream)
         bytes want = c.data;
         want.insert(want.end(), c.rsrc.begin(), c.rsrc.end());
         EXPECT_EQ(stream_of(bh), want) << c.what;
-        close(bh.fd);
     }
+    EXPECT_EQ(next_fd(), fd0);
 }
 
 TEST(read_binhex, no_intro_line_is_not_binhex)
@@ -101,7 +103,7 @@ TEST(read_binhex, no_intro_line_is_not_binhex)
         tmp_inp in(text_bytes(c.text));
         binhex bh;
         EXPECT_FALSE(read_binhex(in.f, bh)) << c.what;
-        EXPECT_EQ(bh.fd, -1) << c.what;
+        EXPECT_EQ(bh.fd.get(), -1) << c.what;
     }
     EXPECT_EQ(next_fd(), fd0);
 }
@@ -140,7 +142,7 @@ TEST(read_binhex, broken_binhex_is_an_error_line)
         tmp_inp in(text_bytes(c.text));
         binhex bh;
         EXPECT_EQ(quit_msg([&] { read_binhex(in.f, bh); }), c.msg) << c.what;
-        EXPECT_EQ(bh.fd, -1) << c.what;
+        EXPECT_EQ(bh.fd.get(), -1) << c.what;
     }
     EXPECT_EQ(next_fd(), fd0);
 }

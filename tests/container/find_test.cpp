@@ -260,13 +260,13 @@ TEST(find_faces, binhex_faces_lie_in_the_decoded_stream)
     tmp_inp in(text_bytes(make_hqx("Suitcase", {}, fk)));
     face_set s;
     find_faces(in.f, s);
-    ASSERT_GE(s.tmp_fd, 0);
-    EXPECT_EQ(s.in.fd, s.tmp_fd);
+    ASSERT_GE(s.tmp_fd.get(), 0);
+    EXPECT_EQ(s.in.fd, s.tmp_fd.get());
     EXPECT_EQ(s.in.size, fk.size());
-    const int fd = s.tmp_fd;
+    const int fd = s.tmp_fd.get();
     drop_faces(s);
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
-    EXPECT_EQ(s.tmp_fd, -1);
+    EXPECT_EQ(s.tmp_fd.get(), -1);
     EXPECT_TRUE(s.faces.empty());
     // A second search into a set that holds a stream closes the first one.
     const int fd0 = open("/dev/null", O_RDONLY);
@@ -301,7 +301,7 @@ TEST(find_faces, broken_binhex_quits)
             msg = q.msg;
         }
         EXPECT_EQ(msg, c.msg) << c.what;
-        EXPECT_EQ(s.tmp_fd, -1) << c.what;
+        EXPECT_EQ(s.tmp_fd.get(), -1) << c.what;
         EXPECT_FALSE(s.recognised) << c.what;
     }
 }

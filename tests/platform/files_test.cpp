@@ -1,9 +1,11 @@
 // Outputs written through the window, kept by the file sink, and their file
 // type.
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include "platform/fd.h"
 #include "platform/ftype.h"
 #include "platform/outfile.h"
 #include "support/font_kit.h"
@@ -104,6 +106,65 @@ TEST(ofile, window_writes_give_the_bytes_of_a_plain_buffer)
         ASSERT_EQ(ms.outputs.size(), 1u);
         EXPECT_EQ(ms.outputs[0].bytes, want) << "case " << k;
     }
+}
+
+TEST(ofile, an_output_left_unfinished_goes_with_its_ofile)
+{
+    // Outputs that end with their ofile, moved or not, in a run that
+    // completes: only the committed one stays, no temporary file lingers,
+    // and a moved-from ofile takes nothing with it.
+    scratch s;
+    glyphwain::file_sink sink;
+    {
+        ofile left;
+        ASSERT_EQ(of_open(left, sink, s / "left", "application/x-test"), 0);
+        ASSERT_TRUE(of_write(left, "x", 1));
+        ASSERT_TRUE(of_flush(left));
+        ofile kept;
+        ASSERT_EQ(of_open(kept, sink, s / "kept", "application/x-test"), 0);
+        ofile moved(std::move(kept));
+        ASSERT_TRUE(of_write(moved, "k", 1));
+        ASSERT_TRUE(of_commit(moved));
+        ofile over;
+        ASSERT_EQ(of_open(over, sink, s / "over", "application/x-test"), 0);
+        over = std::move(left);   // drops "over", takes "left"
+        EXPECT_EQ(s.files().size(), 2u);
+    }
+    ASSERT_EQ(s.files().size(), 1u);
+    EXPECT_EQ(s.files()[0].rfind("kept.tmp", 0), 0u);
+    std::string failed;
+    ASSERT_TRUE(sink.finish(true, failed));
+    EXPECT_EQ(s.files(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(read_file(s / "kept"), bytes{'k'});
+}
+
+TEST(unique_fd, closes_its_file_once_whoever_holds_it)
+{
+    const auto next_fd = [] {
+        const int fd = open("/dev/null", O_RDONLY);
+        close(fd);
+        return fd;
+    };
+    const int fd0 = next_fd();
+    {
+        unique_fd a(open("/dev/null", O_RDONLY));
+        ASSERT_TRUE(a);
+        const int raw = a.get();
+        unique_fd b(std::move(a));
+        EXPECT_FALSE(a);
+        EXPECT_EQ(b.get(), raw);
+        unique_fd c(open("/dev/null", O_RDONLY));
+        const int other = c.get();
+        c = std::move(b);   // closes other
+        EXPECT_EQ(fcntl(other, F_GETFD), -1);
+        EXPECT_EQ(c.get(), raw);
+    }
+    EXPECT_EQ(next_fd(), fd0);
+    unique_fd d(open("/dev/null", O_RDONLY));
+    EXPECT_TRUE(d.reset());
+    EXPECT_FALSE(d);
+    EXPECT_TRUE(d.reset());   // nothing left to close
+    EXPECT_EQ(next_fd(), fd0);
 }
 
 TEST(set_ftype, attaches_the_type)

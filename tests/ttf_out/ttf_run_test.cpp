@@ -386,6 +386,16 @@ std::vector<tbl> bitmap_only_tables()
     std::sort(t.begin(), t.end(), [](const tbl &a, const tbl &b) { return a.tag < b.tag; });
     return t;
 }
+
+// The same with a gasp table (version 1, one range: up to 0xFFFF, grid-fit
+// and smooth), as bitmap-only faces often carry.
+std::vector<tbl> bitmap_only_with_gasp()
+{
+    std::vector<tbl> t = bitmap_only_tables();
+    t.push_back({"gasp", hex("00 01 00 01 FF FF 00 0F")});
+    std::sort(t.begin(), t.end(), [](const tbl &a, const tbl &b) { return a.tag < b.tag; });
+    return t;
+}
 }
 
 TEST(ttf_run, bitmap_only_faces)
@@ -404,6 +414,9 @@ TEST(ttf_run, bitmap_only_faces)
         {"with -be", bitmap_only_tables(),
          {"EBDT", "EBLC", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "name", "post"},
          "complete", true},
+        {"gasp carried", bitmap_only_with_gasp(),
+         {"EBDT", "EBLC", "OS/2", "cmap", "gasp", "head", "hhea", "hmtx", "maxp", "name", "post"},
+         "complete"},
         // The tables a bitmap-only face lacks name themselves.
         {"no post", without(bitmap_only_tables(), "post"), {}, "error : not found table[post]"},
         {"no maxp", without(bitmap_only_tables(), "maxp"), {}, "error : not found table[maxp]"},
@@ -426,9 +439,13 @@ TEST(ttf_run, bitmap_only_faces)
         check_ttf(f);
         EXPECT_EQ(tags_of(f), c.tags) << c.what;
         bytes head = table_of(f, "head"), bhed;
-        for (const tbl &t : c.in)
+        for (const tbl &t : c.in) {
             if (t.tag == "bhed")
                 bhed = t.data;
+            if (t.tag == "gasp") {
+                EXPECT_EQ(table_of(f, "gasp"), t.data) << c.what;
+            }
+        }
         std::fill(bhed.begin() + 8, bhed.begin() + 12, 0);
         std::fill(head.begin() + 8, head.begin() + 12, 0);
         EXPECT_EQ(head, bhed) << c.what;   // but for its checksum adjustment
