@@ -2,13 +2,25 @@
 #include "platform/byteord.h"
 
 namespace {
+// The header's count, where the records start, and a record's length.
+constexpr int cmap_num_tables = 2, cmap_recs = 4, cmap_rec_len = 8;
 // A record's fields, from its start.
 constexpr int cr_pid = 0, cr_eid = 2, cr_off = 4;
 }
 
+uint64_t cmap_recs_len(uint16_t n)
+{
+    return cmap_recs + cmap_rec_len * uint64_t(n);
+}
+
+bool rd_cmap_count(rdr cmap, uint16_t &n)
+{
+    return rd_u16(cmap, cmap_num_tables, n);
+}
+
 bool rd_cmap_rec(rdr cmap, uint32_t i, cmap_rec &r)
 {
-    const uint64_t at = cmap_recs_len(0) + cmap_rec_len * uint64_t(i);
+    const uint64_t at = cmap_recs + cmap_rec_len * uint64_t(i);
     return rd_u16(cmap, at + cr_pid, r.pid) && rd_u16(cmap, at + cr_eid, r.eid) &&
            rd_u32(cmap, at + cr_off, r.off);
 }
@@ -21,7 +33,7 @@ void put_cmap_hdr(unsigned char *t, uint16_t n)
 
 void put_cmap_rec(unsigned char *t, uint32_t i, const cmap_rec &r)
 {
-    unsigned char *at = t + cmap_recs_len(0) + cmap_rec_len * size_t(i);
+    unsigned char *at = t + cmap_recs + cmap_rec_len * size_t(i);
     put_be16(at + cr_pid, r.pid);
     put_be16(at + cr_eid, r.eid);
     put_be32(at + cr_off, r.off);
@@ -30,7 +42,7 @@ void put_cmap_rec(unsigned char *t, uint32_t i, const cmap_rec &r)
 cmap_pick_res cmap_pick(rdr cmap, uint32_t &S, bool *bmp)
 {
     uint16_t n;
-    if (!rd_u16(cmap, cmap_num_tables, n))
+    if (!rd_cmap_count(cmap, n))
         return cm_cut;
     // Lower is better; 3 is no choice yet.
     int best = 3;

@@ -4,18 +4,16 @@
 #include <cstdint>
 #include "sfnt_in/rdr.h"
 
-inline constexpr int cmap_num_tables = 2, cmap_rec_len = 8;
-
 struct cmap_rec {
     uint16_t pid, eid;
     uint32_t off;   // the subtable, from the table's start
 };
 
 // Length of the record list of a cmap whose numTables is n.
-constexpr uint64_t cmap_recs_len(uint16_t n)
-{
-    return 4 + cmap_rec_len * uint64_t(n);
-}
+uint64_t cmap_recs_len(uint16_t n);
+
+// The numTables of the cmap in view; false when it lies past the view.
+bool rd_cmap_count(rdr cmap, uint16_t &n);
 
 // Record i of the cmap in view; false when it lies past the view.
 bool rd_cmap_rec(rdr cmap, uint32_t i, cmap_rec &r);

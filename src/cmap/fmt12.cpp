@@ -5,7 +5,7 @@ f12_res find_fmt12(rdr t, rdr &sub)
 {
     constexpr int len_at = 4, groups_at = 12, head_len = 16, group_len = 12;
     uint16_t n;
-    if (!rd_u16(t, cmap_num_tables, n))
+    if (!rd_cmap_count(t, n))
         return f12_none;
     for (uint32_t i = 0; i < n; i++) {
         cmap_rec r;

@@ -11,7 +11,7 @@ namespace {
 bool pick_mac(rdr t, uint32_t &S, int &script)
 {
     uint16_t n;
-    if (!rd_u16(t, cmap_num_tables, n))
+    if (!rd_cmap_count(t, n))
         return false;
     for (uint32_t i = 0; i < n; i++) {
         cmap_rec r;

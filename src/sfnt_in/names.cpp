@@ -2,6 +2,8 @@
 #include "platform/byteord.h"
 
 namespace {
+// The header's fields, where the records start, and a record's length.
+constexpr int name_count = 2, name_str_off = 4, name_recs = 6, name_rec_len = 12;
 // A record's fields, from its start.
 constexpr int nr_pid = 0, nr_eid = 2, nr_lid = 4, nr_nid = 6, nr_len = 8, nr_off = 10;
 }

@@ -8,8 +8,6 @@
 #include <vector>
 #include "sfnt_in/rdr.h"
 
-inline constexpr int name_count = 2, name_str_off = 4, name_recs = 6, name_rec_len = 12;
-
 struct name_rec {
     uint16_t pid, eid, lid, nid, len, off;
 };

@@ -43,7 +43,9 @@ void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log)
     if (!tbl_read(f, t, 0, sizeof h, h))
         broken_tbl(t.tag);
     // The records that lie in the table, whatever its count says.
-    const uint64_t rl = cmap_recs_len(get_be16(h + cmap_num_tables));
+    uint16_t count = 0;
+    rd_cmap_count(rdr{h, sizeof h}, count);
+    const uint64_t rl = cmap_recs_len(count);
     std::vector<unsigned char> recs(rl < t.length ? rl : t.length);
     if (!tbl_read(f, t, 0, recs.size(), recs.data()))
         broken_tbl(t.tag);
