@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "container/res_fork.h"
 #include "sfnt_in/inp.h"
 
 struct face {
@@ -20,10 +21,11 @@ struct face {
 };
 
 // A resource fork that checked out (a dfont, a MacBinary or AppleDouble
-// fork, ...), for the classic bitmap fonts.
+// fork, ...), for the classic bitmap fonts: its resources as read once.
 struct res_fork_at {
     uint64_t off, len;   // in face_set::in
     std::string place;
+    res_fork rf;
 };
 
 struct face_set {
