@@ -46,7 +46,7 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
 {
     out.clear();
     for (const res_fork_at &fa : fs.forks) {
-        const res_fork &rf = fa.rf;
+        const res_fork &rf = *fa.rf;
         std::map<int16_t, const res_ent *> nfnts, fonts;
         std::vector<const res_ent *> fonds;
         // References to one FOND's bytes are one family, listed once.

@@ -42,7 +42,10 @@ bool scan_fork(face_set &s, region r, const std::string &where)
             place += " '" + mac_roman_utf8(e->name) + "'";
         add_face(s, std::move(place), e->off, e->off, ver);
     }
-    s.forks.push_back({r.off, r.len, where, std::move(rf)});
+    auto &list = s.lists[{rf.data.off, rf.data.len, rf.map.off, rf.map.len}];
+    if (!list)
+        list = std::make_shared<const res_fork>(std::move(rf));
+    s.forks.push_back({r.off, r.len, where, list});
     return true;
 }
 
