@@ -35,7 +35,7 @@ void get_names(const sfnt_font &f, tbl_store &s, bmf_names &nm, logbuf &log)
     rdr t = load_whole(f, s, tag4("name"), "not found table[name]");
     nm = bmf_names{};
     char *const by_id[3] = {nm.copyright, nm.family, nm.style};
-    name_tbl nt;
+    name_view nt;
     if (!open_names(t, nt))
         return;
     // A name without any Macintosh record takes the first Windows Unicode

@@ -21,7 +21,7 @@ void read_names(const sfnt_font &f, face_info &fi)
     std::vector<unsigned char> v;
     if (!load_part(f, tag4("name"), name_read_max, v))
         return;
-    name_tbl nt;
+    name_view nt;
     if (!open_names(rdr{v.data(), v.size()}, nt))
         return;
     std::string *by_id[7] = {nullptr, &fi.family, &fi.style, nullptr, &fi.full, nullptr, &fi.ps};

@@ -8,13 +8,13 @@ constexpr int name_count = 2, name_str_off = 4, name_recs = 6, name_rec_len = 12
 constexpr int nr_pid = 0, nr_eid = 2, nr_lid = 4, nr_nid = 6, nr_len = 8, nr_off = 10;
 }
 
-bool open_names(rdr t, name_tbl &nt)
+bool open_names(rdr t, name_view &nt)
 {
-    nt = name_tbl{t};
+    nt = name_view{t};
     return rd_u16(t, name_count, nt.count) && rd_u16(t, name_str_off, nt.soff);
 }
 
-bool rd_name_rec(const name_tbl &nt, uint32_t i, name_rec &n)
+bool rd_name_rec(const name_view &nt, uint32_t i, name_rec &n)
 {
     const rdr t = nt.t;
     const uint64_t r = name_recs + uint64_t(name_rec_len) * i;
@@ -23,12 +23,12 @@ bool rd_name_rec(const name_tbl &nt, uint32_t i, name_rec &n)
            rd_u16(t, r + nr_len, n.len) && rd_u16(t, r + nr_off, n.off);
 }
 
-bool name_str(const name_tbl &nt, const name_rec &n, rdr &s)
+bool name_str(const name_view &nt, const name_rec &n, rdr &s)
 {
     return rd_sub(nt.t, uint64_t(nt.soff) + n.off, n.len, s);
 }
 
-std::string name_head(const name_tbl &nt, const name_rec &n, size_t max)
+std::string name_head(const name_view &nt, const name_rec &n, size_t max)
 {
     const uint64_t pos = uint64_t(nt.soff) + n.off;
     std::string s;

@@ -13,21 +13,21 @@ struct name_rec {
 };
 
 // A name table in view, its header read.
-struct name_tbl {
+struct name_view {
     rdr t;
     uint16_t count = 0;
     uint16_t soff = 0;   // where the strings start
 };
 
 // False when the header does not lie in t.
-bool open_names(rdr t, name_tbl &nt);
+bool open_names(rdr t, name_view &nt);
 
 // Record i; false when it lies past the table.
-bool rd_name_rec(const name_tbl &nt, uint32_t i, name_rec &n);
+bool rd_name_rec(const name_view &nt, uint32_t i, name_rec &n);
 
 // Calls visit(record) for each record in table order, up to the first that
 // lies past the table.
-template <class F> void each_name(const name_tbl &nt, F &&visit)
+template <class F> void each_name(const name_view &nt, F &&visit)
 {
     name_rec n;
     for (uint32_t i = 0; i < nt.count && rd_name_rec(nt, i, n); i++)
@@ -35,11 +35,11 @@ template <class F> void each_name(const name_tbl &nt, F &&visit)
 }
 
 // The record's whole string; false when it runs past the table.
-bool name_str(const name_tbl &nt, const name_rec &n, rdr &s);
+bool name_str(const name_view &nt, const name_rec &n, rdr &s);
 
 // At most max bytes of the record's string, stopping before a zero byte and
 // at the end of the table.
-std::string name_head(const name_tbl &nt, const name_rec &n, size_t max);
+std::string name_head(const name_view &nt, const name_rec &n, size_t max);
 
 // The record kinds the readers take.
 inline bool mac_roman_en(const name_rec &n)
