@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 #include "bmf_out/bmf.h"
-#include "bmf_out/cmap4.h"
+#include "cmap/char_map.h"
 #include "bmf_out/names.h"
 #include "bmf_out/strike.h"
 #include "base/quit.h"

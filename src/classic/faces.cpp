@@ -46,9 +46,7 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
 {
     out.clear();
     for (const res_fork_at &fa : fs.forks) {
-        res_fork rf;
-        if (!read_res_fork(fs.in, region{fa.off, fa.len}, rf))
-            continue;
+        const res_fork &rf = *fa.rf;
         std::map<int16_t, const res_ent *> nfnts, fonts;
         std::vector<const res_ent *> fonds;
         // References to one FOND's bytes are one family, listed once.

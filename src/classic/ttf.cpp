@@ -5,8 +5,8 @@
 #include "classic/names.h"
 #include "classic/nfnt.h"
 #include "classic/ttf_tables.h"
+#include "cmap/cmap_make.h"
 #include "sfnt_in/tbl.h"
-#include "ttf_out/cmap_make.h"
 #include "ttf_out/mem_sfnt.h"
 #include "ttf_out/sbit.h"
 #include <algorithm>

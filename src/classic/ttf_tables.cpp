@@ -1,6 +1,7 @@
 #include "classic/ttf_tables.h"
 #include "classic/names.h"
 #include "platform/byteord.h"
+#include "sfnt_in/names.h"
 #include "ttf_out/os2.h"
 #include <algorithm>
 
@@ -179,19 +180,12 @@ std::vector<unsigned char> cls_name(const cls_face &f, const std::string &fam_ma
         {6, ps, ascii16(ps)},
     };
     std::vector<unsigned char> strs;
-    std::vector<unsigned char> t(6 + 12 * 2 * recs.size(), 0);
-    be16(t, 2, static_cast<int>(2 * recs.size()));
-    be16(t, 4, static_cast<int>(t.size()));
-    size_t r = 0;
+    std::vector<unsigned char> t = name_hdr(static_cast<uint16_t>(2 * recs.size()));
+    uint32_t r = 0;
     auto entry = [&](uint16_t plat, uint16_t enc, uint16_t lang, uint16_t id, size_t off,
                      size_t len) {
-        const size_t at = 6 + 12 * r++;
-        be16(t, at, plat);
-        be16(t, at + 2, enc);
-        be16(t, at + 4, lang);
-        be16(t, at + 6, id);
-        be16(t, at + 8, static_cast<int>(len));
-        be16(t, at + 10, static_cast<int>(off));
+        put_name_rec(t, r++, name_rec{plat, enc, lang, id, static_cast<uint16_t>(len),
+                                      static_cast<uint16_t>(off)});
     };
     // Records sorted by platform, encoding, language and ID.
     for (const rec &e : recs) {

@@ -4,26 +4,25 @@
 #include <memory>
 #include "cmap/mac_uni.h"
 #include "cmap/sub_walk.h"
-#include "sfnt_in/cmap_rec.h"
+#include "cmap/cmap_rec.h"
 
 namespace {
 // The chosen subtable's offset and script; false when the list has none.
 bool pick_mac(rdr t, uint32_t &S, int &script)
 {
     uint16_t n;
-    if (!rd_u16(t, 2, n))
+    if (!rd_cmap_count(t, n))
         return false;
     for (uint32_t i = 0; i < n; i++) {
-        uint16_t pid, eid, fmt;
-        uint32_t off;
-        const uint64_t r = cmap_recs_len(0) + 8 * uint64_t(i);
-        if (!rd_u16(t, r, pid) || !rd_u16(t, r + 2, eid) || !rd_u32(t, r + 4, off))
+        cmap_rec r;
+        uint16_t fmt;
+        if (!rd_cmap_rec(t, i, r))
             return false;
-        if (pid != 1 || !rd_u16(t, off, fmt) || !mac_script_name(eid))
+        if (r.pid != 1 || !rd_u16(t, r.off, fmt) || !mac_script_name(r.eid))
             continue;
         if (fmt == 0 || fmt == 2 || fmt == 4 || fmt == 6) {
-            S = off;
-            script = eid;
+            S = r.off;
+            script = r.eid;
             return true;
         }
     }

@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
+#include "container/res_fork.h"
 #include "platform/fd.h"
 #include "sfnt_in/inp.h"
 
@@ -21,10 +23,14 @@ struct face {
 };
 
 // A resource fork that checked out (a dfont, a MacBinary or AppleDouble
-// fork, ...), for the classic bitmap fonts.
+// fork, ...), for the classic bitmap fonts: its resources as read once.
 struct res_fork_at {
     uint64_t off, len;   // in face_set::in
     std::string place;
+    // Shared by the forks whose data and map are the same bytes (its `at`
+    // is the first one's), so that entries repeating a large fork cannot
+    // hold its list many times over.
+    std::shared_ptr<const res_fork> rf;
 };
 
 struct face_set {
@@ -39,6 +45,9 @@ struct face_set {
     // ('d'ata or 'f'ork, off, len): whether it checked out as a resource fork
     std::map<std::tuple<char, uint64_t, uint64_t>, bool> seen;
     std::set<std::pair<uint64_t, uint64_t>> dirs;          // (dir_off, base) of faces
+    // The forks' lists by (data off, data len, map off, map len).
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t, uint64_t>, std::shared_ptr<const res_fork>>
+        lists;
 };
 
 // Recognises the container of f, nested: a bare sfnt, a collection, a

@@ -26,7 +26,6 @@ bool scan_fork(face_set &s, region r, const std::string &where)
     if (!read_res_fork(s.in, r, rf))
         return false;
     at->second = true;
-    s.forks.push_back({r.off, r.len, where});
     std::vector<const res_ent *> sfnts;
     for (const res_ent &e : rf.ents)
         if (e.type == tag4("sfnt"))
@@ -43,6 +42,10 @@ bool scan_fork(face_set &s, region r, const std::string &where)
             place += " '" + mac_roman_utf8(e->name) + "'";
         add_face(s, std::move(place), e->off, e->off, ver);
     }
+    auto &list = s.lists[{rf.data.off, rf.data.len, rf.map.off, rf.map.len}];
+    if (!list)
+        list = std::make_shared<const res_fork>(std::move(rf));
+    s.forks.push_back({r.off, r.len, where, list});
     return true;
 }
 

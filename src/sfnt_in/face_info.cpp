@@ -1,7 +1,7 @@
 #include "sfnt_in/face_info.h"
 #include "platform/mac_roman.h"
 #include "platform/textconv.h"
-#include "sfnt_in/name_rec.h"
+#include "sfnt_in/names.h"
 
 namespace {
 constexpr uint32_t name_read_max = 1 << 20;   // far above any real name table
@@ -21,9 +21,8 @@ void read_names(const sfnt_font &f, face_info &fi)
     std::vector<unsigned char> v;
     if (!load_part(f, tag4("name"), name_read_max, v))
         return;
-    const rdr t{v.data(), v.size()};
-    uint16_t count = 0, soff = 0;
-    if (!rd_u16(t, name_count, count) || !rd_u16(t, name_str_off, soff))
+    name_view nt;
+    if (!open_names(rdr{v.data(), v.size()}, nt))
         return;
     std::string *by_id[7] = {nullptr, &fi.family, &fi.style, nullptr, &fi.full, nullptr, &fi.ps};
     // Each name is converted once: the last Macintosh Roman record, else the
@@ -31,20 +30,17 @@ void read_names(const sfnt_font &f, face_info &fi)
     // record would cost records times the table.
     rdr mac[7] = {}, win[7] = {};
     bool have_mac[7] = {};
-    for (uint32_t i = 0; i < count; i++) {
-        name_rec n;
-        if (!rd_name_rec(t, i, n))
-            break;
+    each_name(nt, [&](const name_rec &n) {
         rdr s;
-        if (n.nid > 6 || !by_id[n.nid] || !rd_sub(t, uint64_t(soff) + n.off, n.len, s))
-            continue;
-        if (n.pid == 1 && n.eid == 0 && n.lid == 0) {
+        if (n.nid > 6 || !by_id[n.nid] || !name_str(nt, n, s))
+            return;
+        if (mac_roman_en(n)) {
             mac[n.nid] = s;
             have_mac[n.nid] = true;
-        } else if (n.pid == 3 && n.eid == 1 && n.lid == 0x409 && win[n.nid].n < 2) {
+        } else if (win_en(n) && win[n.nid].n < 2) {
             win[n.nid] = s;
         }
-    }
+    });
     for (int k = 0; k < 7; k++) {
         if (!by_id[k])
             continue;

@@ -1,16 +1,14 @@
 #include "ttf_out/cmap_wrap.h"
 #include <vector>
 #include "base/quit.h"
+#include "cmap/cmap_rec.h"
 #include "cmap/fmt12.h"
 #include "cmap/fmt4_make.h"
 #include "cmap/mac_map.h"
 #include "cmap/mac_uni.h"
 #include "platform/byteord.h"
-#include "sfnt_in/cmap_rec.h"
 
 namespace {
-constexpr int rec_len = 8;
-
 // The (3,1) subtable made from the face's Macintosh one.
 std::vector<unsigned char> from_mac(rdr cmap, uint32_t tag, logbuf &log)
 {
@@ -45,7 +43,9 @@ void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log)
     if (!tbl_read(f, t, 0, sizeof h, h))
         broken_tbl(t.tag);
     // The records that lie in the table, whatever its count says.
-    const uint64_t rl = cmap_recs_len(get_be16(h + 2));
+    uint16_t count = 0;
+    rd_cmap_count(rdr{h, sizeof h}, count);
+    const uint64_t rl = cmap_recs_len(count);
     std::vector<unsigned char> recs(rl < t.length ? rl : t.length);
     if (!tbl_read(f, t, 0, recs.size(), recs.data()))
         broken_tbl(t.tag);
@@ -82,20 +82,16 @@ void wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log)
         lprintf(log, "left out the format 12 cmap subtable: it runs past table[cmap]\n");
 
     const int n = wide.n ? 2 : 1;
-    const uint64_t hdr = 4 + rec_len * n, len = hdr + sub.size() + wide.n;
+    const uint64_t hdr = cmap_recs_len(static_cast<uint16_t>(n)),
+                   len = hdr + sub.size() + wide.n;
     if (len > UINT32_MAX)
         quit("out-file(ttf) too large");
     std::vector<unsigned char> w(pad4(len));
-    put_be16(&w[0], 0);   // version
-    put_be16(&w[2], static_cast<uint16_t>(n));
-    put_be16(&w[4], 3);   // platformID: Microsoft
-    put_be16(&w[6], 1);   // encodingID: Unicode BMP
-    put_be32(&w[8], static_cast<uint32_t>(hdr));
-    if (wide.n) {
-        put_be16(&w[12], 3);
-        put_be16(&w[14], 10);   // Unicode full repertoire
-        put_be32(&w[16], static_cast<uint32_t>(hdr + sub.size()));
-    }
+    put_cmap_hdr(w.data(), static_cast<uint16_t>(n));
+    // Microsoft Unicode BMP, and the full repertoire beside it.
+    put_cmap_rec(w.data(), 0, cmap_rec{3, 1, static_cast<uint32_t>(hdr)});
+    if (wide.n)
+        put_cmap_rec(w.data(), 1, cmap_rec{3, 10, static_cast<uint32_t>(hdr + sub.size())});
     std::copy(sub.begin(), sub.end(), w.begin() + hdr);
     std::copy(wide.p, wide.p + wide.n, w.begin() + hdr + sub.size());
     ttf_write(o, w.data(), set_tbl(o, e, w.data(), static_cast<unsigned long>(len)));

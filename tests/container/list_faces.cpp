@@ -69,10 +69,7 @@ int main(int argc, char **argv)
         const res_fork_at &k = s.forks[i];
         std::printf("fork %llu %llu %s\n", (unsigned long long)k.off, (unsigned long long)k.len,
                     k.place.c_str());
-        res_fork rf;
-        if (!read_res_fork(s.in, region{k.off, k.len}, rf))
-            std::printf("unreadable fork %zu\n", i);
-        for (const res_ent &e : rf.ents)
+        for (const res_ent &e : k.rf->ents)
             std::printf("res %zu %08x %d %u %llu %u %s\n", i, e.type, e.id, e.attr,
                         (unsigned long long)e.off, e.len, e.named ? hex_of(e.name).c_str() : "none");
     }

@@ -13,7 +13,7 @@ namespace {
 bytes named_font(const std::string &family, const std::string &style, const std::string &ps,
                  bool strikes = false, const std::string &version = "true", uint16_t g0 = 3)
 {
-    std::vector<name_rec> recs;
+    std::vector<name_ent> recs;
     for (const auto &[nid, s] : {std::pair{1, family}, {2, style}, {6, ps}})
         if (!s.empty())
             recs.push_back({1, 0, 0, uint16_t(nid), s});

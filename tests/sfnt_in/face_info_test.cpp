@@ -19,7 +19,7 @@ TEST(face_info, each_name_from_the_record_a_full_walk_takes)
 {
     struct {
         const char *what;
-        std::vector<name_rec> recs;
+        std::vector<name_ent> recs;
         std::string family;
     } cases[] = {
         {"the last Macintosh record",

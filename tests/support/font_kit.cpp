@@ -113,13 +113,13 @@ bytes cmap_run(uint16_t first, uint16_t last, uint16_t g0)
                       cmap4({{first, last, uint16_t(g0 - first), 0}, {0xFFFF, 0xFFFF, 1, 0}})}});
 }
 
-bytes name_tbl(const std::vector<name_rec> &recs)
+bytes name_tbl(const std::vector<name_ent> &recs)
 {
     bytes b, store;
     add16(b, 0);
     add16(b, uint32_t(recs.size()));
     add16(b, 6 + 12 * uint32_t(recs.size()));
-    for (const name_rec &r : recs) {
+    for (const name_ent &r : recs) {
         add16(b, r.pid);
         add16(b, r.eid);
         add16(b, r.lid);

@@ -37,11 +37,13 @@ bytes cmap_tbl(const std::vector<cmap_sub> &subs);
 // Codes first..last mapped to glyphs g0, g0 + 1, ... plus the final segment.
 bytes cmap_run(uint16_t first, uint16_t last, uint16_t g0);
 
-struct name_rec {
+// A record with its string (apart from sfnt_in's name_rec: both are in
+// the test program).
+struct name_ent {
     uint16_t pid, eid, lid, nid;
     std::string str;
 };
-bytes name_tbl(const std::vector<name_rec> &recs);
+bytes name_tbl(const std::vector<name_ent> &recs);
 
 // The required tables other than cmap, with recognisable contents.
 std::vector<tbl> base_tables();

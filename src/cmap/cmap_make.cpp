@@ -1,6 +1,6 @@
-#include "ttf_out/cmap_make.h"
+#include "cmap/cmap_make.h"
+#include "cmap/cmap_rec.h"
 #include "platform/byteord.h"
-#include "ttf_out/dir.h"
 
 namespace
 {
@@ -27,20 +27,25 @@ std::vector<unsigned char> make_cmap4(uint16_t enc, const std::vector<code_gid> 
     segs.push_back({0xFFFF, 0xFFFF, 1});
     const size_t n = segs.size();
     const size_t sub_len = 16 + 8 * n;
-    std::vector<unsigned char> t(12 + sub_len, 0);
-    put_be16(&t[2], 1); // one encoding record
-    put_be16(&t[4], 3);
-    put_be16(&t[6], enc);
-    put_be32(&t[8], 12);
-    unsigned char *s = &t[12];
-    uint16_t sr, es, rs;
-    dir_hdr(static_cast<int>(n), sr, es, rs); // the same powers of two, per 2 bytes
+    const uint32_t hdr = static_cast<uint32_t>(cmap_recs_len(1));
+    std::vector<unsigned char> t(hdr + sub_len, 0);
+    put_cmap_hdr(t.data(), 1);
+    put_cmap_rec(t.data(), 0, cmap_rec{3, enc, hdr});
+    unsigned char *s = &t[hdr];
+    // searchRange: twice the largest power of two at most n; entrySelector its log.
+    uint32_t p = 1;
+    uint16_t es = 0;
+    while (2 * p <= n) {
+        p *= 2;
+        es++;
+    }
+    const uint16_t sr = static_cast<uint16_t>(2 * p);
     put_be16(s, 4);
     put_be16(s + 2, static_cast<uint16_t>(sub_len));
     put_be16(s + 6, static_cast<uint16_t>(2 * n));
-    put_be16(s + 8, static_cast<uint16_t>(sr / 8));
+    put_be16(s + 8, sr);
     put_be16(s + 10, es);
-    put_be16(s + 12, static_cast<uint16_t>(2 * n - sr / 8));
+    put_be16(s + 12, static_cast<uint16_t>(2 * n - sr));
     unsigned char *ends = s + 14, *starts = ends + 2 * n + 2, *deltas = starts + 2 * n,
                   *ranges = deltas + 2 * n;
     for (size_t i = 0; i < n; i++) {

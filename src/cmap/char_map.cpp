@@ -1,9 +1,9 @@
-#include "bmf_out/cmap4.h"
+#include "cmap/char_map.h"
 #include <algorithm>
 #include "base/quit.h"
+#include "cmap/cmap_rec.h"
 #include "cmap/mac_map.h"
 #include "cmap/sub_walk.h"
-#include "sfnt_in/cmap_rec.h"
 
 void make_gmap(const sfnt_font &f, char_map &m)
 {

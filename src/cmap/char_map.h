@@ -1,4 +1,5 @@
-// The character-to-glyph map from the cmap subtable the run chose (the
+// The character-to-glyph map the bmf files' codes come from: the cmap
+// subtable the run chose (the
 // (0,3) one read as format 4, any other in its own format), or from the
 // Unicode map made of a Macintosh one.
 #pragma once

@@ -1,6 +1,6 @@
 // The character map read from the chosen subtable: (0,3) as format 4,
 // others in their own format, a Macintosh one made Unicode.
-#include "bmf_out/cmap4.h"
+#include "cmap/char_map.h"
 #include "support/inproc.h"
 
 namespace {
