@@ -37,7 +37,7 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
         broken_tbl(bl.tag);
     const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
     if (ss.ns > fit)
-        lprintf(log, "broken bitmap data: %llu of %u strikes lie outside bloc\n",
+        bits_warn(log, "%llu of %u strikes lie outside bloc\n",
                 static_cast<unsigned long long>(ss.ns - fit), ss.ns);
     ss.n = static_cast<uint32_t>(std::min<uint64_t>(ss.ns, fit));
     return ss;
@@ -77,7 +77,7 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
     const std::vector<uint8_t> dup = dup_strikes(j.bloc, n);
     for (uint32_t i = 0; i < n; i++) {
         if (work >= walk_budget) {
-            lprintf(log, "broken bitmap data: too much work, %llu of %u strikes passed over\n",
+            bits_warn(log, "too much work, %llu of %u strikes passed over\n",
                     static_cast<unsigned long long>(n - i), ns);
             break;
         }

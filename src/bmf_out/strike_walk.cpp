@@ -54,7 +54,7 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
         r.kind = rk_none;   // covers no glyph
         break;
     default:
-        lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
+        bits_warn(log, "index subtable of glyphs %u-%u outside bloc\n",
                 r.g.first, r.g.last);
         r.kind = rk_none;
         break;
@@ -86,7 +86,7 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
     if (s.b.spent)
         return false;
     if (n > s.b.left) {
-        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        bits_warn(s.r.log, "images read too often, the rest passed over\n");
         s.b.spent = true;
         return false;
     }
@@ -144,7 +144,7 @@ void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, ui
     const uint32_t need = img_bytes(m.w, m.h);
     rdr img;
     if (!rd_has(s.j.bdat, img_pos, need) || !rd_from(s.j.bdat, img_pos, img)) {
-        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
         return;
     }
     if (charge(s, c, need))
@@ -165,16 +165,16 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         return;
     }
     if (e == be_bdat) {
-        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
         return;
     }
     if (e != be_ok) {
-        lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, bits_msg(e));
+        bits_warn(s.r.log, "glyph %u: %s\n", g, bits_msg(e));
         return;
     }
     for (int i = 0; i < bw_count; i++)
         if (px.warn & (1 << i))
-            lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
+            bits_warn(s.r.log, "glyph %u: %s\n", g, warn_msg(i));
     if (charge(s, c, px.read))
         added(s, img2bmf(px, room(s)));
 }
@@ -203,7 +203,7 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         const uint64_t pos = uint64_t(r.image_off) + o0;
         big_mtx m;
         if (!rd_big(s.j.bdat, pos, m)) {
-            lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+            bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
             break;
         }
         export_glyph(s, c, pos + big_mtx_len, m, g);
@@ -331,7 +331,7 @@ bool begin_strike(walk_st &s, uint32_t i)
     const uint32_t array_off = b.array_off, nsub = b.nsub;
     const uint8_t ppem = b.ppem_y;
     if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
-        lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
+        bits_warn(s.r.log, "index array of strike(bmf-%dpt) outside bloc\n",
                 ppem);
         return false;
     }
@@ -366,7 +366,7 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
         for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
             match(s, s.w.rngs[ix.ent[e]], c, g);
             if (++matches == strike_match_cap) {
-                lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
+                bits_warn(s.r.log, "too many overlapping ranges in "
                                  "strike(bmf-%dpt), rest passed over\n", s.w.ppem);
                 return matches;
             }
