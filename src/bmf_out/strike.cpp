@@ -6,12 +6,6 @@
 #include "bmf_out/strike_walk.h"
 #include "sfnt_in/face_info.h"
 
-namespace {
-// bloc: its header, and a bitmapSizeTable.
-constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
-constexpr int ista_len = 8;   // an indexSubTableArray entry
-}
-
 strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
 {
     uint32_t dat, loc;
@@ -33,9 +27,9 @@ strike_set load_strikes(const sfnt_font &f, tbl_store &s, logbuf &log)
     strike_set ss{rdr{m, bl.length}, rdr{m + bl.length, bd.length}};
     ss.bd = bd;
     ss.room = m + bl.length;
-    if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))
+    if (!rd_u32(ss.bloc, bloc_head::num_sizes, ss.ns))
         broken_tbl(bl.tag);
-    const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
+    const uint64_t fit = (ss.bloc.n - bloc_head::len) / bst::len;
     if (ss.ns > fit)
         bits_warn(log, "%llu of %u strikes lie outside bloc\n",
                 static_cast<unsigned long long>(ss.ns - fit), ss.ns);
@@ -51,7 +45,7 @@ std::vector<uint8_t> dup_strikes(rdr bloc, uint32_t n)
         bst_info b;
         rd_bst(bloc, i, b);
         // Only a strike whose index array lies in bloc gets a file.
-        if (rd_has(bloc, b.array_off, uint64_t(ista_len) * b.nsub))
+        if (array_in_bloc(bloc, b))
             dup[i] = !sizes.insert(b.ppem_y).second;
     }
     return dup;
