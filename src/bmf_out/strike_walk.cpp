@@ -138,7 +138,7 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         bits_warn(s.r.log, "glyph %u: %s\n", g, bits_msg(e));
         return;
     }
-    for (int i = 0; i < bw_count; i++)
+    for (int i = 0; px.warn && i < bw_count; i++)
         if (px.warn & (1 << i))
             bits_warn(s.r.log, "glyph %u: %s\n", g, warn_msg(i));
     if (charge(s, c, px.read))

@@ -68,3 +68,5 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
 // search misses is one without an image, and a glyph it finds is the right
 // one, since only an equal id is taken.
 bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img);
+// The same, with where img starts in bdat.
+bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img, uint64_t &at);

@@ -70,7 +70,7 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     return (uint64_t(m.w) * m.h * depth + 7) / 8;
 }
 
-bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
+[[gnu::always_inline]] inline bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
 {
     uint64_t body = 0;
     switch (sub.imgfmt) {
@@ -414,8 +414,9 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     if (!depth_ok(s.depth) || !pair_ok(sub.ifmt, sub.imgfmt))
         return be_fmt;
     rdr img;
+    uint64_t at;
     parsed p;
-    bits_err e = idx_find(sub, s.bdat, g, img);
+    bits_err e = idx_find(sub, s.bdat, g, img, at);
     if (e == be_ok)
         e = parse(s, sub, img, p);
     if (e != be_ok)
@@ -442,7 +443,12 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     if (p.pix.n < p.need)
         out.warn |= bw_short;
     if (s.depth == 1 && !p.aligned) {
-        out.bits = p.pix;   // as bdat holds it: bmp2bmf reads it in place
+        // As bdat holds it. A whole image's view runs on to the end of bdat,
+        // so that bmp2bmf reads it in place rather than from a copy; a short
+        // one's ends with it, blank behind.
+        out.bits = p.pix;
+        if (p.pix.n == p.need)
+            rd_from(s.bdat, at + p.head, out.bits);
     } else if (s.depth == 1) {
         repack(p, sc.bits);
         out.bits = rdr{sc.bits.data(), bits_len(w, h)};

@@ -108,7 +108,9 @@ inline constexpr int grey_ink = 7;
 struct glyph_pix {
     big_mtx m;
     // 1-bit pixels, bit-aligned rows, 1 ink: a view of bdat itself (image
-    // formats 2, 5, 7 at bitDepth 1) or of the scratch. Null for grey.
+    // formats 2, 5, 7 at bitDepth 1; a whole image's runs on to the end of
+    // bdat, bytes past the image no part of it) or of the scratch. Null for
+    // grey.
     rdr bits;
     // Else m.w * m.h levels 0..grey_ink, row by row, in the scratch.
     const uint8_t *grey = nullptr;
