@@ -59,10 +59,18 @@ const char *bits_msg(bits_err e)
 bool rd_big(rdr r, uint64_t off, big_mtx &m)
 {
     using namespace big_rec;
-    return rd_has(r, off, len) && rd_u8(r, off + h, m.h) && rd_u8(r, off + w, m.w) &&
-           rd_i8(r, off + hori_bx, m.bx) && rd_i8(r, off + hori_by, m.by) &&
-           rd_u8(r, off + hori_adv, m.hadv) && rd_i8(r, off + vert_bx, m.vbx) &&
-           rd_i8(r, off + vert_by, m.vby) && rd_u8(r, off + vert_adv, m.vadv);
+    unsigned char b[len];
+    if (!rd_copy(r, off, len, b))
+        return false;
+    m.h = b[h];
+    m.w = b[w];
+    m.bx = static_cast<int8_t>(b[hori_bx]);
+    m.by = static_cast<int8_t>(b[hori_by]);
+    m.hadv = b[hori_adv];
+    m.vbx = static_cast<int8_t>(b[vert_bx]);
+    m.vby = static_cast<int8_t>(b[vert_by]);
+    m.vadv = b[vert_adv];
+    return true;
 }
 
 bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx_sub &s)
