@@ -2,10 +2,9 @@
 #include <cstdarg>
 #include <string>
 
-void lprintf(logbuf &l, const char *fmt, ...)
+namespace {
+void vlprintf(logbuf &l, const char *fmt, va_list ap)
 {
-    va_list ap;
-    va_start(ap, fmt);
     if (l.to) {
         std::vfprintf(l.to, fmt, ap);
     } else {
@@ -23,6 +22,27 @@ void lprintf(logbuf &l, const char *fmt, ...)
             l.text.resize(at + size_t(n));
         }
     }
+}
+}
+
+void lprintf(logbuf &l, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vlprintf(l, fmt, ap);
+    va_end(ap);
+}
+
+void bits_warn(logbuf &l, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    const char *prefix = "broken bitmap data: ";
+    if (l.to)
+        std::fputs(prefix, l.to);
+    else
+        l.text += prefix;
+    vlprintf(l, fmt, ap);
     va_end(ap);
 }
 

@@ -16,6 +16,10 @@ struct logbuf {
 // Appends one printf-formatted piece (the format carries its own newline).
 void lprintf(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// Appends one warning about damaged bitmap data: "broken bitmap data: "
+// then the formatted piece (the format carries its own newline).
+void bits_warn(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // Writes one diagnostic line: "glyphwain: " then the formatted text and a
 // newline (the format carries none).
 void ldiag(logbuf &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

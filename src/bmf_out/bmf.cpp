@@ -90,7 +90,7 @@ static void take_slot(bmf_file &b, unsigned short code, uint64_t off)
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
 {
     if (b.used == b.nslot) {
-        lprintf(log, "broken bitmap data: hash table full, code %04x dropped\n", code);
+        bits_warn(log, "hash table full, code %04x dropped\n", code);
         return false;
     }
     take_slot(b, code, b.L);

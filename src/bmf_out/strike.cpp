@@ -7,12 +7,6 @@
 #include "bmf_out/strike_walk.h"
 #include "sfnt_in/face_info.h"
 
-namespace {
-// bloc: its header, and a bitmapSizeTable.
-constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48;
-constexpr int ista_len = 8;   // an indexSubTableArray entry
-}
-
 strike_set load_strikes(const sfnt_font &f, logbuf &log)
 {
     uint32_t dat, loc;
@@ -38,11 +32,11 @@ strike_set load_strikes(const sfnt_font &f, logbuf &log)
     ss.mem = std::move(mem);
     ss.bd = bd;
     ss.room = m + bl.length;
-    if (!rd_u32(ss.bloc, bloc_num_sizes, ss.ns))
+    if (!rd_u32(ss.bloc, bloc_head::num_sizes, ss.ns))
         broken_tbl(bl.tag);
-    const uint64_t fit = (ss.bloc.n - bloc_sizes) / bst_len;
+    const uint64_t fit = (ss.bloc.n - bloc_head::len) / bst::len;
     if (ss.ns > fit)
-        lprintf(log, "broken bitmap data: %llu of %u strikes lie outside bloc\n",
+        bits_warn(log, "%llu of %u strikes lie outside bloc\n",
                 static_cast<unsigned long long>(ss.ns - fit), ss.ns);
     ss.n = static_cast<uint32_t>(std::min<uint64_t>(ss.ns, fit));
     return ss;
@@ -56,7 +50,7 @@ std::vector<uint8_t> dup_strikes(rdr bloc, uint32_t n)
         bst_info b;
         rd_bst(bloc, i, b);
         // Only a strike whose index array lies in bloc gets a file.
-        if (rd_has(bloc, b.array_off, uint64_t(ista_len) * b.nsub))
+        if (array_in_bloc(bloc, b))
             dup[i] = !sizes.insert(b.ppem_y).second;
     }
     return dup;
@@ -82,7 +76,7 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
     const std::vector<uint8_t> dup = dup_strikes(j.bloc, n);
     for (uint32_t i = 0; i < n; i++) {
         if (work >= walk_budget) {
-            lprintf(log, "broken bitmap data: too much work, %llu of %u strikes passed over\n",
+            bits_warn(log, "too much work, %llu of %u strikes passed over\n",
                     static_cast<unsigned long long>(n - i), ns);
             break;
         }

@@ -9,6 +9,7 @@
 #include "bmf_out/names.h"
 #include "bmf_out/strike_idx.h"
 #include "bmf_out/strike_job.h"
+#include "sfnt_in/sbit_img.h"
 #include "sfnt_in/tbl.h"
 
 // The strikes of bloc: ns as it says, n of them inside it.

@@ -6,6 +6,7 @@
 #include "bmf_out/names.h"
 #include "bmf_out/strike_idx.h"
 #include "sfnt_in/rdr.h"
+#include "sfnt_in/sbit_img.h"
 
 // A strike stops after this many (code, range) matches. A well-formed strike
 // has at most one per mapped code, 65,535 in all; only overlapping ranges of
@@ -17,12 +18,6 @@ inline constexpr uint64_t strike_match_cap = 2 * 65536;
 // its matches. Room for 64 strikes at their worst; many strikes sharing one
 // overlapped index array would otherwise multiply each strike's cap.
 inline constexpr uint64_t walk_budget = 64 * (65536 + strike_match_cap);
-
-// Image bytes the whole walk may turn into records. A well-formed font reads
-// each image about once, so this many times bdat leaves room for shared
-// glyphs; one large image shared by every glyph of every strike would
-// otherwise write gigabytes per strike from a few kilobytes of font.
-inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) << 20;
 
 // What every strike of a run reads.
 struct strike_job {

@@ -2,18 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include "bdf_out/bdf_file.h"
-#include "bmf_out/bmp2bmf.h"
 
 namespace {
-constexpr int ista_len = 8;   // an indexSubTableArray entry
-
-// Grey strikes go to the reader of every format; other depths are read as
-// one bit a pixel by the two old readers, as they always were.
-bool grey(uint8_t depth)
-{
-    return depth == 2 || depth == 4 || depth == 8;
-}
-
 // Takes an index subtable as read_idx checked it, once, before the walk: a
 // range whose tables do not lie inside bloc is passed over whole.
 // A pair of formats that is not read is reported as such whatever its tables
@@ -25,27 +15,14 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
     r.g = glyph_rng{x.first, x.last};
     r.ifmt = x.ifmt;
     r.imgfmt = x.imgfmt;
-    r.image_off = x.image_off;
     r.sub = k;
-    const bool legacy = !grey(sb.depth) && ((x.ifmt == 2 && x.imgfmt == 5) ||
-                                            (x.ifmt == 1 && x.imgfmt == 7));
-    if (x.err != be_range && x.head && !legacy &&
-        !(pair_ok(x.ifmt, x.imgfmt) && depth_ok(sb.depth))) {
+    if (x.err != be_range && x.head && !pair_ok(x.ifmt, x.imgfmt)) {
         r.kind = rk_other;
         return r;
     }
     switch (x.err) {
     case be_ok:
-        if (x.ifmt == 2 && x.imgfmt == 5 && !grey(sb.depth)) {
-            r.kind = rk_fmt25;
-            r.image_size = x.image_size;
-            r.m = x.m;
-        } else if (x.ifmt == 1 && x.imgfmt == 7 && !grey(sb.depth)) {
-            r.kind = rk_fmt17;
-            r.arr = x.arr;
-        } else {
-            r.kind = depth_ok(sb.depth) ? rk_any : rk_other;
-        }
+        r.kind = rk_any;
         break;
     case be_fmt:
         r.kind = rk_other;
@@ -54,8 +31,7 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
         r.kind = rk_none;   // covers no glyph
         break;
     default:
-        lprintf(log, "broken bitmap data: index subtable of glyphs %u-%u outside bloc\n",
-                r.g.first, r.g.last);
+        bits_warn(log, "index subtable of glyphs %u-%u outside bloc\n", r.g.first, r.g.last);
         r.kind = rk_none;
         break;
     }
@@ -86,7 +62,7 @@ bool charge(walk_st &s, uint16_t c, uint64_t n)
     if (s.b.spent)
         return false;
     if (n > s.b.left) {
-        lprintf(s.r.log, "broken bitmap data: images read too often, the rest passed over\n");
+        bits_warn(s.r.log, "images read too often, the rest passed over\n");
         s.b.spent = true;
         return false;
     }
@@ -138,26 +114,16 @@ void added(walk_st &s, int len)
     s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
 
-void export_glyph(walk_st &s, uint16_t c, uint64_t img_pos, const big_mtx &m, uint16_t g)
-{
-    // The view runs on to the end of bdat, so that the rows are read in place.
-    const uint32_t need = img_bytes(m.w, m.h);
-    rdr img;
-    if (!rd_has(s.j.bdat, img_pos, need) || !rd_from(s.j.bdat, img_pos, img)) {
-        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
-        return;
-    }
-    if (charge(s, c, need))
-        added(s, bmp2bmf(img, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, room(s)));
-}
-
 // A glyph of any format, with the image budget charged what its decode reads.
 void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
+    // Once the budget is spent the rest is passed over, without a line for
+    // each glyph's damage.
+    if (s.b.spent)
+        return;
     glyph_pix px;
     // A composite stops placing components once it would spend the budget.
-    const bits_err e =
-        get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.spent ? 0 : s.b.left);
+    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.left);
     if (e == be_none)
         return;
     if (e == be_fmt) {
@@ -165,50 +131,31 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         return;
     }
     if (e == be_bdat) {
-        lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
+        bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
         return;
     }
     if (e != be_ok) {
-        lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, bits_msg(e));
+        bits_warn(s.r.log, "glyph %u: %s\n", g, bits_msg(e));
         return;
     }
-    for (int i = 0; i < bw_count; i++)
+    for (int i = 0; px.warn && i < bw_count; i++)
         if (px.warn & (1 << i))
-            lprintf(s.r.log, "broken bitmap data: glyph %u: %s\n", g, warn_msg(i));
+            bits_warn(s.r.log, "glyph %u: %s\n", g, warn_msg(i));
     if (charge(s, c, px.read))
         added(s, img2bmf(px, room(s)));
 }
 
 void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
-    const uint64_t k = g - r.g.first;
     switch (r.kind) {
     case rk_none:
         break;
     case rk_other:
         lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
         break;
-    case rk_fmt25:
-        export_glyph(s, c, uint64_t(r.image_off) + k * r.image_size, r.m, g);
-        break;
     case rk_any:
         export_any(s, r, c, g);
         break;
-    case rk_fmt17: {
-        uint32_t o0 = 0, o1 = 0;
-        rd_u32(r.arr, 4 * k, o0);
-        rd_u32(r.arr, 4 * k + 4, o1);
-        if (o0 == o1)
-            break;   // the format's mark of a glyph without an image
-        const uint64_t pos = uint64_t(r.image_off) + o0;
-        big_mtx m;
-        if (!rd_big(s.j.bdat, pos, m)) {
-            lprintf(s.r.log, "broken bitmap data: image of glyph %u outside bdat\n", g);
-            break;
-        }
-        export_glyph(s, c, pos + big_mtx_len, m, g);
-        break;
-    }
     }
 }
 
@@ -221,13 +168,7 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
                logbuf &log)
 {
     strike_bits &sb = w.sb;
-    sb = strike_bits{};
-    sb.bdat = bdat;
-    sb.ppem_x = b.ppem_x;
-    sb.ppem_y = b.ppem_y;
-    sb.depth = b.depth;
-    sb.flags = b.flags;
-    sb.asc = b.hori_asc;
+    strike_head(b, bdat, sb);
     w.rngs.clear();
     w.gr.clear();
     constexpr uint32_t none = UINT32_MAX;
@@ -328,10 +269,10 @@ bool begin_strike(walk_st &s, uint32_t i)
     const rdr bloc = s.j.bloc;
     bst_info b;
     rd_bst(bloc, i, b);   // i < n: the table lies inside bloc
-    const uint32_t array_off = b.array_off, nsub = b.nsub;
+    const uint32_t nsub = b.nsub;
     const uint8_t ppem = b.ppem_y;
-    if (!rd_has(bloc, array_off, uint64_t(ista_len) * nsub)) {
-        lprintf(s.r.log, "broken bitmap data: index array of strike(bmf-%dpt) outside bloc\n",
+    if (!array_in_bloc(bloc, b)) {
+        bits_warn(s.r.log, "index array of strike(bmf-%dpt) outside bloc\n",
                 ppem);
         return false;
     }
@@ -346,10 +287,12 @@ bool begin_strike(walk_st &s, uint32_t i)
                   bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem, b.hori_asc,
                            -b.hori_desc, false},
                   s.j.codes.code.size());
-        if (grey(b.depth))
+        if (b.depth > 1 && depth_ok(b.depth))
             lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
                              "level is 4 or more\n", ppem);
     }
+    if (!depth_ok(b.depth))
+        bits_warn(s.r.log, "strike(bmf-%dpt) of bitDepth %u, read as 1 bit\n", ppem, b.depth);
     read_kept(bloc, s.j.bdat, b, s.j.codes, w, s.r.log);
     build_idx(w.ix, w.gr, s.j.codes, strike_match_cap);
     return true;
@@ -366,7 +309,7 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
         for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
             match(s, s.w.rngs[ix.ent[e]], c, g);
             if (++matches == strike_match_cap) {
-                lprintf(s.r.log, "broken bitmap data: too many overlapping ranges in "
+                bits_warn(s.r.log, "too many overlapping ranges in "
                                  "strike(bmf-%dpt), rest passed over\n", s.w.ppem);
                 return matches;
             }

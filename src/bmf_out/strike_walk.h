@@ -14,24 +14,19 @@
 #include "bdf_out/bdf.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmf_layout.h"
-#include "bmf_out/ebdt_img.h"
+#include "bmf_out/img2bmf.h"
 #include "bmf_out/strike_job.h"
 #include "bmf_out/strike_idx.h"
 
-// How a range's glyphs are read: not at all, by the two readers that 1-bit
-// strikes of (2,5) and (1,7) have always had (their bytes and lines stay as
-// they were), by the reader of every format, or reported as not supported.
-enum rng_kind { rk_none, rk_fmt25, rk_fmt17, rk_any, rk_other };
+// How a range's glyphs are read: not at all, by get_img, or reported as not
+// supported.
+enum rng_kind { rk_none, rk_any, rk_other };
 
 struct rng_info {
     glyph_rng g;
     rng_kind kind;
     uint16_t ifmt, imgfmt;
-    uint32_t image_off;   // imageDataOffset, into bdat
-    rdr arr;              // format 1: the offsets, checked to lie in bloc
-    uint32_t image_size;  // format 2
-    big_mtx m;            // format 2
-    uint32_t sub;         // its place in strike_bits::subs
+    uint32_t sub;   // its place in strike_bits::subs
 };
 
 // One strike's storage, reused strike after strike: what its walk reads,

@@ -82,8 +82,8 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
                     r = jt != fonts.end() ? jt->second : nullptr;
                 }
                 if (!r) {
-                    lprintf(notes,
-                            "broken bitmap data: FOND %d lists font %d (size %u), which the file "
+                    bits_warn(notes,
+                            "FOND %d lists font %d (size %u), which the file "
                             "does not have: left out\n",
                             cf.fd.fam_id, a.id, a.size);
                     continue;

@@ -7,7 +7,7 @@ bool fond_read(rdr res, fond &f, logbuf &log)
     if (!rd_u16(res, fond_flags, flags) || !rd_u16(res, fond_fam_id, fam) ||
         !rd_u16(res, fond_first, first) || !rd_u16(res, fond_last, last) ||
         !rd_u16(res, fond_hdr_len, n1)) {
-        lprintf(log, "broken bitmap data: FOND of %zu bytes, too short for its header\n", res.n);
+        bits_warn(log, "FOND of %zu bytes, too short for its header\n", res.n);
         return false;
     }
     f.flags = flags;
@@ -21,7 +21,7 @@ bool fond_read(rdr res, fond &f, logbuf &log)
     const uint64_t fit = (res.n - ents_at) / fond_ent_len;
     uint32_t n = want;
     if (n > fit) {
-        lprintf(log, "broken bitmap data: FOND %d lists %u fonts, only %u fit in its %zu bytes\n",
+        bits_warn(log, "FOND %d lists %u fonts, only %u fit in its %zu bytes\n",
                 f.fam_id, want, unsigned(fit), res.n);
         n = uint32_t(fit);
     }

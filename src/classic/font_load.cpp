@@ -5,7 +5,7 @@ bool load_font(const inp_file &in, const classic_strike &s, const code_map &map,
 {
     fi.bytes.resize(s.len);
     if (!inp_read(in, s.off, fi.bytes.size(), fi.bytes.data())) {
-        lprintf(log, "broken bitmap data: font %d outside the file\n", s.id);
+        bits_warn(log, "font %d outside the file\n", s.id);
         return false;
     }
     if (!nfnt_read(rdr{fi.bytes.data(), fi.bytes.size()}, s.id, fi.f, log))

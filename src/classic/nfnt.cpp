@@ -20,7 +20,7 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
     uint16_t w[13];
     for (int i = 0; i < 13; i++)
         if (!rd_u16(res, 2 * i, w[i])) {
-            lprintf(log, "broken bitmap data: font %d: %zu bytes, too short for its header\n", id,
+            bits_warn(log, "font %d: %zu bytes, too short for its header\n", id,
                     res.n);
             return false;
         }
@@ -46,11 +46,11 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         return false;
     }
     if (h.first < 0 || h.last > 255 || h.first > h.last) {
-        lprintf(log, "broken bitmap data: font %d: character range %d..%d\n", id, h.first, h.last);
+        bits_warn(log, "font %d: character range %d..%d\n", id, h.first, h.last);
         return false;
     }
     if (h.frect_h < 0 || h.row_words < 0) {
-        lprintf(log, "broken bitmap data: font %d: strike of %d rows of %d words\n", id, h.frect_h,
+        bits_warn(log, "font %d: strike of %d rows of %d words\n", id, h.frect_h,
                 h.row_words);
         return false;
     }
@@ -66,21 +66,21 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
     const uint64_t tbl_len = 2 * uint64_t(f.count);
     const uint64_t strike_len = uint64_t(h.frect_h) * f.row_bytes;
     if (!rd_sub(res, nf_strike, strike_len, f.strike)) {
-        lprintf(log,
-                "broken bitmap data: font %d: strike of %d rows of %u bytes past the end of its "
+        bits_warn(log,
+                "font %d: strike of %d rows of %u bytes past the end of its "
                 "%zu bytes\n",
                 id, h.frect_h, f.row_bytes, res.n);
         return false;
     }
     if (!rd_sub(res, nf_strike + strike_len, tbl_len, f.loc)) {
-        lprintf(log, "broken bitmap data: font %d: location table past the end\n", id);
+        bits_warn(log, "font %d: location table past the end\n", id);
         return false;
     }
     const uint64_t ow_at = nf_owt_loc + 2 * uint64_t(h.owt_loc);
     // The system fonts of 1984-85 end before the table's last word, the
     // end entry after the missing glyph's, which nothing reads.
     if (!rd_sub(res, ow_at, tbl_len, f.ow) && !rd_sub(res, ow_at, tbl_len - 2, f.ow)) {
-        lprintf(log, "broken bitmap data: font %d: offset/width table at %llu past the end\n", id,
+        bits_warn(log, "font %d: offset/width table at %llu past the end\n", id,
                 static_cast<unsigned long long>(ow_at));
         return false;
     }
@@ -92,8 +92,8 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         uint16_t v = 0;
         rd_u16(f.loc, 2 * uint64_t(i), v);
         if (v < prev) {
-            lprintf(log,
-                    "broken bitmap data: font %d: location table goes back from %u to %u at "
+            bits_warn(log,
+                    "font %d: location table goes back from %u to %u at "
                     "entry %d\n",
                     id, prev, v, i);
             return false;
@@ -101,8 +101,8 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         prev = v;
     }
     if (prev > 8 * f.row_bytes) {
-        lprintf(log,
-                "broken bitmap data: font %d: location table ends at column %u, past the "
+        bits_warn(log,
+                "font %d: location table ends at column %u, past the "
                 "strike's %u\n",
                 id, prev, 8 * f.row_bytes);
         return false;
@@ -115,8 +115,8 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
         if (rd_sub(res, at, tbl_len, f.wid)) {
             at += tbl_len;
         } else {
-            lprintf(log,
-                    "broken bitmap data: font %d: glyph-width table past the end, advances from "
+            bits_warn(log,
+                    "font %d: glyph-width table past the end, advances from "
                     "the offset/width table\n",
                     id);
             lost = true;
@@ -124,7 +124,7 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
     }
     if (h.type & nf_has_hgt) {
         if (lost || !rd_sub(res, at, tbl_len, f.hgt)) {
-            lprintf(log, "broken bitmap data: font %d: image-height table past the end, left out\n",
+            bits_warn(log, "font %d: image-height table past the end, left out\n",
                     id);
             f.hgt = rdr{};
         }
@@ -153,8 +153,8 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
         }
         const int bx = f.h.kern_max + (ow >> 8);
         if (!fits_i8(bx)) {
-            lprintf(log,
-                    "broken bitmap data: font %d, character 0x%02X: offset/width entry 0x%04X "
+            bits_warn(log,
+                    "font %d, character 0x%02X: offset/width entry 0x%04X "
                     "with kernMax %d out of range: passed over\n",
                     f.id, code, ow, f.h.kern_max);
             continue;
@@ -168,8 +168,8 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
         uint16_t v;
         if (rd_u16(f.wid, 2 * i, v)) {
             if ((uint32_t(v) + 128) >> 8 > 255) {
-                lprintf(log,
-                        "broken bitmap data: font %d, character 0x%02X: glyph width 0x%04X out "
+                bits_warn(log,
+                        "font %d, character 0x%02X: glyph width 0x%04X out "
                         "of range: passed over\n",
                         f.id, code, v);
                 continue;
@@ -182,8 +182,8 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
                 g.ih_top = static_cast<int16_t>(top);
                 g.ih_rows = static_cast<int16_t>(rows);
             } else {
-                lprintf(log,
-                        "broken bitmap data: font %d, character 0x%02X: image-height entry "
+                bits_warn(log,
+                        "font %d, character 0x%02X: image-height entry "
                         "0x%04X past the %d rows: left out\n",
                         f.id, code, v, f.h.frect_h);
             }

@@ -2,6 +2,7 @@
 #include "platform/mac_roman.h"
 #include "platform/textconv.h"
 #include "sfnt_in/names.h"
+#include "sfnt_in/sbit_rec.h"
 
 namespace {
 constexpr uint32_t name_read_max = 1 << 20;   // far above any real name table
@@ -54,18 +55,17 @@ void read_names(const sfnt_font &f, face_info &fi)
 
 void read_sizes(const sfnt_font &f, face_info &fi)
 {
-    constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48, bst_ppem_y = 45;
     uint32_t dat, loc;
     bitmap_tags(f, dat, loc);
     std::vector<unsigned char> v;
-    if (!load_part(f, loc, bloc_sizes + bst_len * sizes_listed_max, v))
+    if (!load_part(f, loc, bloc_head::len + bst::len * sizes_listed_max, v))
         return;
     const rdr t{v.data(), v.size()};
     uint32_t ns = 0;
-    rd_u32(t, bloc_num_sizes, ns);
+    rd_u32(t, bloc_head::num_sizes, ns);
     for (uint32_t i = 0; i < ns && i < sizes_listed_max; i++) {
         uint8_t ppem;
-        if (!rd_u8(t, bloc_sizes + uint64_t(bst_len) * i + bst_ppem_y, ppem))
+        if (!rd_u8(t, bloc_head::len + uint64_t(bst::len) * i + bst::ppem_y, ppem))
             break;
         fi.sizes.push_back(ppem);
     }

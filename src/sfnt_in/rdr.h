@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct rdr {
     const unsigned char *p = nullptr;
@@ -48,6 +49,16 @@ inline bool rd_u32(rdr r, uint64_t off, uint32_t &v)
         return false;
     const unsigned char *q = r.p + off;
     v = uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+    return true;
+}
+
+// Copies [off, off + len) of r to dst: a record read with one check.
+inline bool rd_copy(rdr r, uint64_t off, size_t len, unsigned char *dst)
+{
+    if (!rd_has(r, off, len))
+        return false;
+    if (len)
+        std::memcpy(dst, r.p + off, len);
     return true;
 }
 

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <vector>
 #include "base/quit.h"
-#include "bmf_out/ebdt_img.h"
-#include "bmf_out/strike.h"
 #include "platform/byteord.h"
 #include "sfnt_in/face_info.h"
+#include "sfnt_in/sbit_img.h"
 
 namespace {
 constexpr int head_upem = 18, maxp_num_glyphs = 4;
-constexpr int bloc_num_sizes = 4, bloc_sizes = 8, bst_len = 48, bst_hori_desc = 17;
 constexpr int hhea_len = 36;
 // Glyph positions of all ranges together that are looked at: far above a
 // real strike, and it stops a table of overlapping ranges.
@@ -65,21 +63,23 @@ void make_hmetrics(const sfnt_font &f, hmetrics &hm)
         dv = whole(f, dat);
         const rdr bloc{lv.data(), lv.size()}, bdat{dv.data(), dv.size()};
         uint32_t ns = 0;
-        rd_u32(bloc, bloc_num_sizes, ns);
+        rd_u32(bloc, bloc_head::num_sizes, ns);
         int best = -1, ppem = 0;
-        for (uint32_t i = 0; i < ns && bloc_sizes + uint64_t(bst_len) * (i + 1) <= bloc.n; i++) {
+        bst_info bb;
+        for (uint32_t i = 0; i < ns; i++) {
             bst_info b;
-            if (rd_bst(bloc, i, b) && b.ppem_y > ppem) {
+            if (!rd_bst(bloc, i, b))
+                break;
+            if (b.ppem_y > ppem) {
                 best = int(i);
                 ppem = b.ppem_y;
+                bb = b;
             }
         }
         strike_bits sb;
         if (best >= 0 && read_strike(bloc, bdat, uint32_t(best), sb)) {
-            int8_t d = 0;
-            rd_i8(bloc, bloc_sizes + uint64_t(bst_len) * uint32_t(best) + bst_hori_desc, d);
             asc = scale(sb.asc, upem, ppem);
-            desc = scale(d, upem, ppem);
+            desc = scale(bb.hori_desc, upem, ppem);
             std::vector<uint8_t> done(ng, 0);
             img_scratch sc;
             uint64_t visits = 0;

@@ -1,13 +1,11 @@
 #include "ttf_out/sbit.h"
 #include "platform/byteord.h"
 #include <algorithm>
+#include "sfnt_in/sbit_rec.h"
 
 namespace
 {
 constexpr uint32_t sbit_version = 0x00020000;
-constexpr int eblc_hdr = 8, bsize_len = 48, line_len = 12, arr_ent = 8;
-constexpr int small_metrics = 5;
-constexpr uint8_t flag_hori = 1;
 
 void put_u16(std::vector<unsigned char> &v, uint16_t x)
 {
@@ -43,17 +41,18 @@ void line_metrics(const sbit_size &s, unsigned char *p)
     }
     if (max_bbl < min_abl) // no ink at all
         min_osb = min_asb = max_bbl = min_abl = 0;
-    p[0] = static_cast<unsigned char>(s.asc);
-    p[1] = static_cast<unsigned char>(s.desc);
-    p[2] = static_cast<unsigned char>(std::min(wmax, 255));
-    p[3] = 1; // caret slope: upright
-    p[4] = 0;
-    p[5] = 0;
-    p[6] = static_cast<unsigned char>(clamp8(min_osb));
-    p[7] = static_cast<unsigned char>(clamp8(min_asb));
-    p[8] = static_cast<unsigned char>(clamp8(max_bbl));
-    p[9] = static_cast<unsigned char>(clamp8(min_abl));
-    p[10] = p[11] = 0;
+    using namespace line_mtx;
+    p[ascender] = static_cast<unsigned char>(s.asc);
+    p[descender] = static_cast<unsigned char>(s.desc);
+    p[width_max] = static_cast<unsigned char>(std::min(wmax, 255));
+    p[caret_num] = 1; // caret slope: upright
+    p[caret_den] = 0;
+    p[caret_off] = 0;
+    p[min_origin_sb] = static_cast<unsigned char>(clamp8(min_osb));
+    p[min_advance_sb] = static_cast<unsigned char>(clamp8(min_asb));
+    p[max_before_bl] = static_cast<unsigned char>(clamp8(max_bbl));
+    p[min_after_bl] = static_cast<unsigned char>(clamp8(min_abl));
+    p[pad] = p[pad + 1] = 0;
 }
 } // namespace
 
@@ -62,9 +61,9 @@ void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char>
 {
     ebdt.clear();
     put_u32(ebdt, sbit_version);
-    eblc.assign(eblc_hdr + bsize_len * sizes.size(), 0);
-    put_be32(&eblc[0], sbit_version);
-    put_be32(&eblc[4], static_cast<uint32_t>(sizes.size()));
+    eblc.assign(bloc_head::len + bst::len * sizes.size(), 0);
+    put_be32(&eblc[bloc_head::version], sbit_version);
+    put_be32(&eblc[bloc_head::num_sizes], static_cast<uint32_t>(sizes.size()));
     for (size_t i = 0; i < sizes.size(); i++) {
         const sbit_size &s = sizes[i];
         // Runs of consecutive glyph ids, one index subtable each.
@@ -77,13 +76,16 @@ void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char>
             a = b;
         }
         const size_t arr_at = eblc.size();
-        eblc.resize(arr_at + arr_ent * runs.size());
+        eblc.resize(arr_at + ista::len * runs.size());
         for (size_t r = 0; r < runs.size(); r++) {
             const auto [a, b] = runs[r];
-            unsigned char *e = &eblc[arr_at + arr_ent * r];
-            put_be16(e, s.imgs[a].gid);
-            put_be16(e + 2, s.imgs[b - 1].gid);
-            put_be32(e + 4, static_cast<uint32_t>(eblc.size() - arr_at));
+            unsigned char *e = &eblc[arr_at + ista::len * r];
+            put_be16(e + ista::first, s.imgs[a].gid);
+            put_be16(e + ista::last, s.imgs[b - 1].gid);
+            put_be32(e + ista::add_off, static_cast<uint32_t>(eblc.size() - arr_at));
+            // The header, appended in field order, then the offsets.
+            static_assert(ish::index_fmt == 0 && ish::image_fmt == 2 && ish::image_off == 4 &&
+                          ish::len == idx1::offsets);
             put_u16(eblc, 1); // index format 1: 32-bit offsets
             put_u16(eblc, 1); // image format 1
             const uint32_t data_at = static_cast<uint32_t>(ebdt.size());
@@ -91,25 +93,28 @@ void build_sbits(const std::vector<sbit_size> &sizes, std::vector<unsigned char>
             for (size_t g = a; g < b; g++) {
                 const sbit_img &m = s.imgs[g];
                 put_u32(eblc, static_cast<uint32_t>(ebdt.size()) - data_at);
-                const unsigned char met[small_metrics] = {m.h, m.w,
-                                                          static_cast<unsigned char>(m.bx),
-                                                          static_cast<unsigned char>(m.by), m.adv};
-                ebdt.insert(ebdt.end(), met, met + small_metrics);
+                unsigned char met[small_rec::len];
+                met[small_rec::h] = m.h;
+                met[small_rec::w] = m.w;
+                met[small_rec::bx] = static_cast<unsigned char>(m.bx);
+                met[small_rec::by] = static_cast<unsigned char>(m.by);
+                met[small_rec::adv] = m.adv;
+                ebdt.insert(ebdt.end(), met, met + small_rec::len);
                 const size_t n = size_t(m.h) * sbit_row_bytes(m.w);
                 ebdt.insert(ebdt.end(), s.bits.begin() + m.at, s.bits.begin() + m.at + n);
             }
             put_u32(eblc, static_cast<uint32_t>(ebdt.size()) - data_at);
         }
-        unsigned char *z = &eblc[eblc_hdr + bsize_len * i];
-        put_be32(z, static_cast<uint32_t>(arr_at));
-        put_be32(z + 4, static_cast<uint32_t>(eblc.size() - arr_at));
-        put_be32(z + 8, static_cast<uint32_t>(runs.size()));
-        line_metrics(s, z + 16);
-        line_metrics(s, z + 16 + line_len);
-        put_be16(z + 40, s.imgs.empty() ? 0 : s.imgs.front().gid);
-        put_be16(z + 42, s.imgs.empty() ? 0 : s.imgs.back().gid);
-        z[44] = z[45] = s.ppem;
-        z[46] = 1; // bit depth
-        z[47] = flag_hori;
+        unsigned char *z = &eblc[bloc_head::len + bst::len * i];
+        put_be32(z + bst::array_off, static_cast<uint32_t>(arr_at));
+        put_be32(z + bst::array_size, static_cast<uint32_t>(eblc.size() - arr_at));
+        put_be32(z + bst::num_sub, static_cast<uint32_t>(runs.size()));
+        line_metrics(s, z + bst::hori);
+        line_metrics(s, z + bst::vert);
+        put_be16(z + bst::start_glyph, s.imgs.empty() ? 0 : s.imgs.front().gid);
+        put_be16(z + bst::end_glyph, s.imgs.empty() ? 0 : s.imgs.back().gid);
+        z[bst::ppem_x] = z[bst::ppem_y] = s.ppem;
+        z[bst::depth] = 1;
+        z[bst::flags] = bst::flag_hori;
     }
 }

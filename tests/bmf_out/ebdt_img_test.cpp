@@ -1,7 +1,7 @@
 // The glyph images of every format and bit depth, composites, the advance
 // that small metrics lack, and damaged images, against strikes packed in
 // code and a plain reading of the pixels they were packed from.
-#include "bmf_out/ebdt_img.h"
+#include "bmf_out/img2bmf.h"
 #include <gtest/gtest.h>
 #include <random>
 #include "bmf_out/bits_kit.h"
@@ -432,9 +432,6 @@ TEST(ebdt_img, damaged_images_end_cleanly_with_their_reason)
         {"image format 4", 1, 4, 1, 0, be_fmt, 0},
         {"image format 0", 1, 0, 1, 0, be_fmt, 0},
         {"image format 10", 2, 10, 1, 0, be_fmt, 0},
-        {"bit depth 3", 1, 7, 3, 0, be_fmt, 0},
-        {"bit depth 0", 1, 7, 0, 0, be_fmt, 0},
-        {"bit depth 16", 1, 7, 16, 0, be_fmt, 0},
     };
     for (const dmg_case &c : cases) {
         strike_def s;
@@ -594,6 +591,37 @@ TEST(read_strike, takes_the_strike_table_and_refuses_an_index_array_outside_bloc
     put32(bloc, 8 + 8, 0x10000000);
     EXPECT_FALSE(read_strike(rdr{bloc.data(), bloc.size()}, rdr{bdat.data(), bdat.size()}, 0, s));
     EXPECT_TRUE(s.subs.empty());
+}
+
+TEST(read_strike, reads_an_undefined_bit_depth_as_one_bit)
+{
+    // The same strike at bitDepth 1 and with its bitDepth byte set to an
+    // undefined value gives the same pixels in every pair.
+    strike_def d;
+    d.subs = {{2, 5, 1, 2, {rows({"#.#", ".#."}), rows({"##.", "..#"})}},
+              {1, 7, 3, 4, {rows({"#.", ".#"}), rows({"#"})}},
+              {3, 1, 5, 5, {rows({"#..#", ".##."})}},
+              {4, 2, 6, 6, {rows({"##", "#.", ".#"})}},
+              {5, 5, 7, 7, {rows({"#.#", ".#."})}}};
+    bytes bloc, bdat;
+    build({d}, bloc, bdat);
+    const rdr bd{bdat.data(), bdat.size()};
+    strike_bits one_bit;
+    ASSERT_TRUE(read_strike(rdr{bloc.data(), bloc.size()}, bd, 0, one_bit));
+    for (uint8_t depth : {0, 3, 5, 16, 255}) {
+        bytes b = bloc;
+        b[bloc_head::len + bst::depth] = depth;
+        strike_bits s;
+        ASSERT_TRUE(read_strike(rdr{b.data(), b.size()}, bd, 0, s));
+        EXPECT_EQ(s.depth, 1) << int(depth);
+        for (size_t k = 0; k < s.subs.size(); k++)
+            for (uint16_t g = s.subs[k].first; g <= s.subs[k].last; g++) {
+                const dec want = decode(one_bit, k, g), got = decode(s, k, g);
+                ASSERT_EQ(got.e, be_ok) << int(depth) << " glyph " << g;
+                EXPECT_EQ(got.lv, want.lv) << int(depth) << " glyph " << g;
+                EXPECT_EQ(got.rec, want.rec) << int(depth) << " glyph " << g;
+            }
+    }
 }
 
 TEST(ebdt_img, random_damage_to_every_format_ends_cleanly)

@@ -232,13 +232,18 @@ TEST(strike_walk, damaged_bitmap_tables_are_passed_over)
         {"a format 2 image outside bdat",
          [](bytes &b) { put32(b, bloc_sub_off(b, 0, 0) + 4, 0xFFFFFFF0); },
          "broken bitmap data: image of glyph 3 outside bdat", 2, {0x44, 0x46}, true},
-        {"a format 1 offset outside bdat",
+        {"a format 1 offset past the next one",
          [](bytes &b) { put32(b, bloc_sub_off(b, 0, 1) + 8, 0x00FFFFFF); },
+         "broken bitmap data: glyph 6: image offsets run backwards", 1,
+         {0x41, 0x42, 0x43, 0x46, 0x48}, true},
+        {"a format 1 offset outside bdat",
+         [](bytes &b) { put32(b, bloc_sub_off(b, 0, 1) + 12, 0x00FFFFFF); },
          "broken bitmap data: image of glyph 6 outside bdat", 1,
          {0x41, 0x42, 0x43, 0x46, 0x48}, true},
+        // Every image of a format 2 range is imageSize bytes long: the first
+        // already runs past bdat.
         {"a huge imageSize", [](bytes &b) { put32(b, bloc_sub_off(b, 0, 0) + 8, 0x80000000); },
-         "broken bitmap data: image of glyph 4 outside bdat", 1,
-         {0x41, 0x44, 0x46, 0x48}, true},
+         "broken bitmap data: image of glyph 3 outside bdat", 2, {0x44, 0x46}, true},
     };
     for (const auto &c : cases) {
         bytes bloc, bdat;

@@ -30,3 +30,9 @@ foreach(bits_case IN LISTS bits_fonts)
   set_tests_properties(bits.xcheck.${bits_name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
     LABELS realfont)
 endforeach()
+
+# The lines of the corpus seeds with damaged strikes: short images of
+# (2,5) and (1,7), and a strike of an undefined bitDepth.
+add_test(NAME bits.damaged_lines
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/damaged_lines.py
+                 $<TARGET_FILE:glyphwain> ${CMAKE_CURRENT_BINARY_DIR}/damaged_lines)

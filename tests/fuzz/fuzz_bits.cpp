@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "bmf_out/bmf.h"
-#include "bmf_out/ebdt_img.h"
+#include "bmf_out/img2bmf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

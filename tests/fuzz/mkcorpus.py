@@ -148,17 +148,19 @@ def bits(rows):
 GLYPH5 = ["01110", "10001", "11111", "10001", "10001"]   # 5 x 5
 
 
-def sub_25(first, last, bdat, imgs):
-    """Index format 2 / image format 5: one size and metrics for the range."""
-    size = len(bits(GLYPH5))
+def sub_25(first, last, bdat, imgs, size=None):
+    """Index format 2 / image format 5: one size and metrics for the range;
+    a size below the metrics' cuts every image short."""
+    size = len(bits(GLYPH5)) if size is None else size
     off = len(bdat)
     for i in range(last - first + 1):
         bdat += bits(imgs[i % len(imgs)]).ljust(size, b"\0")[:size]
     return struct.pack(">HHII", 2, 5, off, size) + big_metrics(5, 5), bdat
 
 
-def sub_17(first, last, bdat, imgs):
-    """Index format 1 / image format 7: metrics and image per glyph."""
+def sub_17(first, last, bdat, imgs, cut=None):
+    """Index format 1 / image format 7: metrics and image per glyph; cut
+    maps a glyph's place in the range to the bytes its image keeps."""
     off = len(bdat)
     offs = []
     d = b""
@@ -166,7 +168,8 @@ def sub_17(first, last, bdat, imgs):
         rows = imgs[i % len(imgs)]
         offs.append(len(d))
         if rows:   # an empty entry: a glyph without an image
-            d += big_metrics(len(rows), len(rows[0]), bx=i % 3 - 1) + bits(rows)
+            img = big_metrics(len(rows), len(rows[0]), bx=i % 3 - 1) + bits(rows)
+            d += img[:(cut or {}).get(i, len(img))]
     offs.append(len(d))
     bdat += d
     return struct.pack(">HHI", 1, 7, off) + struct.pack(">%dI" % len(offs), *offs), bdat
@@ -245,6 +248,26 @@ def sub_any(ifmt, imgfmt, first, last, bdat, depth):
     return struct.pack(">HHI", ifmt, imgfmt, off) + body, bdat + d
 
 
+# The ranges by kind. Damaged: images of 3 bytes for 5 x 5 metrics; the
+# first glyph's pixels cut to 2 bytes, the fourth's image to 5 bytes, inside
+# its metrics.
+SUBS = {"25": sub_25, "17": sub_17, "31": sub_31,
+        "25short": lambda f, l, b, i: sub_25(f, l, b, i, size=3),
+        "17short": lambda f, l, b, i: sub_17(f, l, b, i, cut={0: 8 + 2, 3: 5})}
+
+
+# Strikes whose second one is made bitDepth 3 (see seeds).
+DEPTH_3 = [(8, [("25", 1, 9)]),
+           (10, [("25", 1, 2), ("17", 3, 4), ((1, 6), 5, 6), ((3, 2), 7, 7), ((5, 5), 8, 9)])]
+
+
+def with_depth(t, strike, depth):
+    """t with the bitDepth of one of its strikes set to depth."""
+    at = 8 + 48 * strike + 46
+    t["bloc"] = t["bloc"][:at] + bytes([depth]) + t["bloc"][at + 1:]
+    return t
+
+
 def strikes(specs):
     """specs: per strike (ppem, [(kind, first, last)]) or (ppem, [...], bitDepth);
     kind is "25", "17", "31" or a pair (indexFormat, imageFormat). Returns
@@ -262,8 +285,7 @@ def strikes(specs):
             if isinstance(kind, tuple):
                 sub, bdat = sub_any(*kind, first, last, bdat, depth)
             else:
-                sub, bdat = {"25": sub_25, "17": sub_17, "31": sub_31}[kind](first, last, bdat,
-                                                                          IMGS)
+                sub, bdat = SUBS[kind](first, last, bdat, IMGS)
             ista += struct.pack(">HHI", first, last, hdr_len + len(subs))
             subs += pad4(sub)
         arr_off = arr_base + len(arrays)
@@ -307,6 +329,14 @@ def seeds():
         base_tables(), [(8, [("25", 1, 9)]), (8, [("17", 1, 9)])])))
     s["strike_none"] = in_file(sfnt(with_strikes(base_tables(), [])))
     s["strike_no_ranges"] = in_file(sfnt(with_strikes(base_tables(), [(14, [])])))
+    # Damaged images of the two oldest pairs, a good range behind each, and a
+    # strike of every kind of range at the undefined bitDepth 3 (read as 1
+    # bit), behind a good one.
+    s["strike_short_25"] = in_file(sfnt(with_strikes(
+        base_tables(), [(8, [("25short", 1, 4), ("25", 5, 9)])])))
+    s["strike_short_17"] = in_file(sfnt(with_strikes(
+        base_tables(), [(8, [("17short", 1, 5), ("17", 6, 9)])])))
+    s["strike_depth_3"] = in_file(sfnt(with_depth(with_strikes(base_tables(), DEPTH_3), 1, 3)))
 
     # Segments that overlap, one mapped through glyphIdArray, one reversed.
     # The first segment's rangeOffset reaches past the 4 rangeOffset entries.

@@ -1,5 +1,5 @@
-// The glyph images of "bdat" (EBDT layout) in all their formats, made into
-// what a glyph record is built from: big metrics and pixels.
+// The strikes of "bloc" and the glyph images of "bdat" (EBLC/EBDT layout)
+// in all their formats, decoded into big metrics and pixels.
 //
 // Image formats: 1 small metrics, rows byte-aligned; 2 small metrics, bit-
 // aligned; 5 metrics of the index subtable, bit-aligned; 6 big metrics,
@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "bmf_out/eblc_idx.h"
+#include "sfnt_in/sbit_idx.h"
 #include "sfnt_in/rdr.h"
 
 // A composite whose component is itself a composite is followed this deep
@@ -18,6 +18,13 @@ inline constexpr int comp_depth = 4;
 // Components placed for one glyph, at all levels together. A real composite
 // has a handful; this stops one that nests thousands in thousands.
 inline constexpr uint32_t comp_cap = 1024;
+
+// Image bytes a walk over the strikes may decode (get_img's read): a
+// well-formed font reads each image about once, so this many times bdat
+// leaves room for shared glyphs; one large image shared by every glyph of
+// every strike would otherwise write gigabytes per strike from a few
+// kilobytes of font.
+inline constexpr uint64_t img_read_factor = 16, img_read_slack = uint64_t(16) << 20;
 
 // What a strike holds for the glyph images: filled by the walk from the
 // strike's bitmapSizeTable and its index subtables (read with read_idx,
@@ -42,6 +49,13 @@ struct bst_info {
     uint8_t ppem_x = 0, ppem_y = 0, depth = 0, flags = 0;
 };
 bool rd_bst(rdr bloc, uint32_t i, bst_info &b);
+
+// Whether strike b's indexSubTableArray lies inside bloc.
+bool array_in_bloc(rdr bloc, const bst_info &b);
+
+// Starts s as the strike of b over bdat, without subtables. A bitDepth
+// other than 1, 2, 4 or 8 is read as 1 bit (see depth_ok).
+void strike_head(const bst_info &b, rdr bdat, strike_bits &s);
 
 // Reads a strike's table and index subtables into s, and makes its map for
 // components; false when its table or index array lies outside bloc.
@@ -87,13 +101,18 @@ inline constexpr int bw_count = 7;
 // The reason for warning bit 1 << i.
 const char *warn_msg(int i);
 
+// The grey level of full ink; 0 is blank.
+inline constexpr int grey_ink = 7;
+
 // A decoded glyph. Exactly one of bits and grey holds its pixels.
 struct glyph_pix {
     big_mtx m;
     // 1-bit pixels, bit-aligned rows, 1 ink: a view of bdat itself (image
-    // formats 2, 5, 7 at bitDepth 1) or of the scratch. Null for grey.
+    // formats 2, 5, 7 at bitDepth 1; a whole image's runs on to the end of
+    // bdat, bytes past the image no part of it) or of the scratch. Null for
+    // grey.
     rdr bits;
-    // Else m.w * m.h levels 0..7, row by row, in the scratch.
+    // Else m.w * m.h levels 0..grey_ink, row by row, in the scratch.
     const uint8_t *grey = nullptr;
     // Bytes of bdat the decode accounts for, for the walk's budget: headers,
     // metrics and component records, and every image at the size its metrics
@@ -123,6 +142,3 @@ struct img_scratch {
 bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
                  glyph_pix &out, uint64_t cap = UINT64_MAX);
 
-// The glyph record of a decoded glyph into dst (bmf_rec_max bytes of room),
-// with bmp2bmf or pix2bmf; returns its length.
-int img2bmf(const glyph_pix &p, unsigned char *dst);

@@ -1,22 +1,8 @@
-#include "bmf_out/ebdt_img.h"
+#include "sfnt_in/sbit_img.h"
 #include <algorithm>
-#include "bmf_out/bmp2bmf.h"
-#include "bmf_out/pix2bmf.h"
 
 namespace {
-// bloc: header, bitmapSizeTable, indexSubTableArray entry.
-constexpr int bloc_sizes = 8;
-constexpr int bst_len = 48, bst_array_off = 0, bst_num_sub = 8, bst_hori_asc = 16,
-              bst_hori_desc = 17, bst_ppem_x = 44, bst_ppem_y = 45, bst_depth = 46, bst_flags = 47;
-constexpr int ista_len = 8, ista_first = 0, ista_last = 2, ista_add_off = 4;
-// smallGlyphMetrics: height, width, bearingX, bearingY, advance.
-constexpr int sm_h = 0, sm_w = 1, sm_bx = 2, sm_by = 3, sm_adv = 4;
-// Composite images: the count of components behind the metrics (behind a
-// pad byte in format 8), then glyph id, xOffset, yOffset for each.
-constexpr int f8_num = 6, f8_comps = 8, f9_num = 8, f9_comps = 10;
-constexpr int comp_len = 4, comp_glyph = 0, comp_dx = 2, comp_dy = 3;
 constexpr uint32_t no_sub = UINT32_MAX;
-constexpr int bst_vert = 2, bst_hori = 1;
 
 int8_t clamp8(int v)
 {
@@ -31,16 +17,16 @@ big_mtx from_small(rdr r, const strike_bits &s)
 {
     uint8_t h = 0, w = 0, adv = 0;
     int8_t bx = 0, by = 0;
-    rd_u8(r, sm_h, h);
-    rd_u8(r, sm_w, w);
-    rd_i8(r, sm_bx, bx);
-    rd_i8(r, sm_by, by);
-    rd_u8(r, sm_adv, adv);
+    rd_u8(r, small_rec::h, h);
+    rd_u8(r, small_rec::w, w);
+    rd_i8(r, small_rec::bx, bx);
+    rd_i8(r, small_rec::by, by);
+    rd_u8(r, small_rec::adv, adv);
     const int asc = s.asc > 0 ? s.asc : s.ppem_y;
     big_mtx m;
     m.h = h;
     m.w = w;
-    if ((s.flags & (bst_hori | bst_vert)) == bst_vert) {
+    if ((s.flags & (bst::flag_hori | bst::flag_vert)) == bst::flag_vert) {
         m.vbx = bx;
         m.vby = by;
         m.vadv = adv;
@@ -71,6 +57,12 @@ struct parsed {
     uint64_t head = 0;      // bytes before the pixels, or the whole list
 };
 
+// Bytes of a w x h image at one bit a pixel, rows not padded.
+constexpr uint32_t bits_len(uint32_t w, uint32_t h)
+{
+    return (w * h + 7) / 8;
+}
+
 uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
 {
     if (aligned)
@@ -78,7 +70,7 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     return (uint64_t(m.w) * m.h * depth + 7) / 8;
 }
 
-bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
+[[gnu::always_inline]] inline bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
 {
     uint64_t body = 0;
     switch (sub.imgfmt) {
@@ -104,10 +96,10 @@ bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
         return be_fmt;
     }
     if (sub.imgfmt == 8 || sub.imgfmt == 9) {
-        const int num = sub.imgfmt == 8 ? f8_num : f9_num;
-        const int at = sub.imgfmt == 8 ? f8_comps : f9_comps;
+        const int num = sub.imgfmt == 8 ? img8::num : img9::num;
+        const int at = sub.imgfmt == 8 ? img8::comps : img9::comps;
         uint16_t n = 0;
-        if (!rd_u16(img, num, n) || !rd_sub(img, at, uint64_t(comp_len) * n, p.comps))
+        if (!rd_u16(img, num, n) || !rd_sub(img, at, uint64_t(comp_rec::len) * n, p.comps))
             return be_metrics;
         p.comp = true;
         p.ncomp = n;
@@ -133,7 +125,7 @@ lv_tbl levels(uint8_t depth)
     lv_tbl t{};
     const unsigned top = (1u << depth) - 1;
     for (unsigned i = 0; i <= top; i++)
-        t.v[i] = static_cast<uint8_t>((2 * rec_ink * i + top) / (2 * top));
+        t.v[i] = static_cast<uint8_t>((2 * grey_ink * i + top) / (2 * top));
     return t;
 }
 
@@ -158,11 +150,11 @@ pix_at pixels_of(const parsed &p, uint8_t depth)
     return pix_at{p.pix, p.m.w, ((uint32_t(p.m.w) * depth + 7) / 8) * 8, depth, p.aligned};
 }
 
-// A byte-aligned 1-bit image as bit-aligned rows in out (img_bytes + 1).
+// A byte-aligned 1-bit image as bit-aligned rows in out (bits_len + 1).
 void repack(const parsed &p, std::vector<uint8_t> &out)
 {
     const uint32_t w = p.m.w, h = p.m.h, rb = (w + 7) / 8;
-    out.assign(img_bytes(w, h) + 1, 0);
+    out.assign(bits_len(w, h) + 1, 0);
     const uint8_t last = w % 8 ? uint8_t(0xFF << (8 - w % 8)) : 0xFF;
     for (uint32_t y = 0; y < h; y++)
         for (uint32_t i = 0; i < rb; i++) {
@@ -180,7 +172,7 @@ void repack(const parsed &p, std::vector<uint8_t> &out)
 // Levels 0..7 as 1-bit rows, bit-aligned: nonzero is ink.
 void pack_ink(const std::vector<uint8_t> &lv, uint32_t w, uint32_t h, std::vector<uint8_t> &out)
 {
-    out.assign(img_bytes(w, h), 0);
+    out.assign(bits_len(w, h), 0);
     for (uint32_t n = 0; n < w * h; n++)
         if (lv[n])
             out[n >> 3] |= static_cast<uint8_t>(0x80 >> (n & 7));
@@ -272,10 +264,10 @@ void draw_comps(comp_run &c, const parsed &p, int ox, int oy, box clip, int leve
         c.placed++;
         uint16_t g = 0;
         int8_t dx = 0, dy = 0;
-        const uint64_t at = uint64_t(comp_len) * i;
-        rd_u16(p.comps, at + comp_glyph, g);
-        rd_i8(p.comps, at + comp_dx, dx);
-        rd_i8(p.comps, at + comp_dy, dy);
+        const uint64_t at = uint64_t(comp_rec::len) * i;
+        rd_u16(p.comps, at + comp_rec::glyph, g);
+        rd_i8(p.comps, at + comp_rec::dx, dx);
+        rd_i8(p.comps, at + comp_rec::dy, dy);
         draw_glyph(c, g, ox + dx, oy + dy, clip, level + 1);
     }
 }
@@ -284,32 +276,43 @@ void draw_comps(comp_run &c, const parsed &p, int ox, int oy, box clip, int leve
 bool rd_bst(rdr bloc, uint32_t i, bst_info &b)
 {
     rdr t;
-    if (!rd_sub(bloc, bloc_sizes + uint64_t(bst_len) * i, bst_len, t))
+    if (!rd_sub(bloc, bloc_head::len + uint64_t(bst::len) * i, bst::len, t))
         return false;
-    rd_u32(t, bst_array_off, b.array_off);
-    rd_u32(t, bst_num_sub, b.nsub);
-    rd_i8(t, bst_hori_asc, b.hori_asc);
-    rd_i8(t, bst_hori_desc, b.hori_desc);
-    rd_u8(t, bst_ppem_x, b.ppem_x);
-    rd_u8(t, bst_ppem_y, b.ppem_y);
-    rd_u8(t, bst_depth, b.depth);
-    rd_u8(t, bst_flags, b.flags);
+    rd_u32(t, bst::array_off, b.array_off);
+    rd_u32(t, bst::num_sub, b.nsub);
+    rd_i8(t, bst::hori + line_mtx::ascender, b.hori_asc);
+    rd_i8(t, bst::hori + line_mtx::descender, b.hori_desc);
+    rd_u8(t, bst::ppem_x, b.ppem_x);
+    rd_u8(t, bst::ppem_y, b.ppem_y);
+    rd_u8(t, bst::depth, b.depth);
+    rd_u8(t, bst::flags, b.flags);
     return true;
+}
+
+bool array_in_bloc(rdr bloc, const bst_info &b)
+{
+    return rd_has(bloc, b.array_off, uint64_t(ista::len) * b.nsub);
+}
+
+void strike_head(const bst_info &b, rdr bdat, strike_bits &s)
+{
+    s.subs.clear();
+    s.own.clear();
+    s.bdat = bdat;
+    s.ppem_x = b.ppem_x;
+    s.ppem_y = b.ppem_y;
+    s.depth = depth_ok(b.depth) ? b.depth : 1;
+    s.flags = b.flags;
+    s.asc = b.hori_asc;
 }
 
 bool read_strike(rdr bloc, rdr bdat, uint32_t i, strike_bits &s)
 {
     bst_info b;
-    s.subs.clear();
-    s.own.clear();
-    s.bdat = bdat;
-    if (!rd_bst(bloc, i, b) || !rd_has(bloc, b.array_off, uint64_t(ista_len) * b.nsub))
+    strike_head(bst_info{}, bdat, s);
+    if (!rd_bst(bloc, i, b) || !array_in_bloc(bloc, b))
         return false;
-    s.ppem_x = b.ppem_x;
-    s.ppem_y = b.ppem_y;
-    s.depth = b.depth;
-    s.flags = b.flags;
-    s.asc = b.hori_asc;
+    strike_head(b, bdat, s);
     s.subs.resize(b.nsub);
     for (uint32_t k = 0; k < b.nsub; k++)
         read_ent(bloc, b, k, s.subs[k]);
@@ -319,12 +322,12 @@ bool read_strike(rdr bloc, rdr bdat, uint32_t i, strike_bits &s)
 
 void read_ent(rdr bloc, const bst_info &b, uint32_t k, idx_sub &x)
 {
-    const uint64_t e = b.array_off + uint64_t(ista_len) * k;
+    const uint64_t e = b.array_off + uint64_t(ista::len) * k;
     uint16_t first = 0, last = 0;
     uint32_t add = 0;
-    rd_u16(bloc, e + ista_first, first);
-    rd_u16(bloc, e + ista_last, last);
-    rd_u32(bloc, e + ista_add_off, add);
+    rd_u16(bloc, e + ista::first, first);
+    rd_u16(bloc, e + ista::last, last);
+    rd_u32(bloc, e + ista::add_off, add);
     read_idx(bloc, uint64_t(b.array_off) + add, first, last, x);
 }
 
@@ -411,8 +414,9 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     if (!depth_ok(s.depth) || !pair_ok(sub.ifmt, sub.imgfmt))
         return be_fmt;
     rdr img;
+    uint64_t at;
     parsed p;
-    bits_err e = idx_find(sub, s.bdat, g, img);
+    bits_err e = idx_find(sub, s.bdat, g, img, at);
     if (e == be_ok)
         e = parse(s, sub, img, p);
     if (e != be_ok)
@@ -421,7 +425,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     out.read = p.head + p.need;
     const uint32_t w = p.m.w, h = p.m.h;
     if (p.comp) {
-        out.read += img_bytes(w, h);   // the canvas
+        out.read += bits_len(w, h);   // the canvas
         sc.grey.assign(size_t(w) * h + 1, 0);   // + 1: an empty grid has an address too
         comp_run c{s, levels(s.depth), sc.grey.data(), int(w),
                    cap > out.read ? cap - out.read : 0};
@@ -430,7 +434,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
         out.warn = c.warn;
         if (s.depth == 1) {
             pack_ink(sc.grey, w, h, sc.bits);
-            out.bits = rdr{sc.bits.data(), img_bytes(w, h)};
+            out.bits = rdr{sc.bits.data(), bits_len(w, h)};
         } else {
             out.grey = sc.grey.data();
         }
@@ -439,10 +443,15 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
     if (p.pix.n < p.need)
         out.warn |= bw_short;
     if (s.depth == 1 && !p.aligned) {
-        out.bits = p.pix;   // as bdat holds it: bmp2bmf reads it in place
+        // As bdat holds it. A whole image's view runs on to the end of bdat,
+        // so that bmp2bmf reads it in place rather than from a copy; a short
+        // one's ends with it, blank behind.
+        out.bits = p.pix;
+        if (p.pix.n == p.need)
+            rd_from(s.bdat, at + p.head, out.bits);
     } else if (s.depth == 1) {
         repack(p, sc.bits);
-        out.bits = rdr{sc.bits.data(), img_bytes(w, h)};
+        out.bits = rdr{sc.bits.data(), bits_len(w, h)};
     } else {
         const lv_tbl lv = levels(s.depth);
         const pix_at at = pixels_of(p, s.depth);
@@ -453,12 +462,4 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
         out.grey = sc.grey.data();
     }
     return be_ok;
-}
-
-int img2bmf(const glyph_pix &p, unsigned char *dst)
-{
-    const big_mtx &m = p.m;
-    if (p.grey)
-        return pix2bmf(p.grey, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, dst);
-    return bmp2bmf(p.bits, m.w, m.h, m.bx, m.by, m.hadv, m.vadv, dst);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "sfnt_in/rdr.h"
+#include "sfnt_in/sbit_rec.h"
 
 // Why a glyph yields no record, or what a reading found wrong.
 enum bits_err : uint8_t {
@@ -30,7 +31,7 @@ struct big_mtx {
     int8_t vbx = 0, vby = 0;
     uint8_t vadv = 0;
 };
-inline constexpr int big_mtx_len = 8, small_mtx_len = 5;
+inline constexpr int big_mtx_len = big_rec::len, small_mtx_len = small_rec::len;
 
 // The 8 bytes at off in the order height, width, horiBearingX, horiBearingY,
 // horiAdvance, vertBearingX, vertBearingY, vertAdvance.
@@ -67,3 +68,5 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
 // search misses is one without an image, and a glyph it finds is the right
 // one, since only an equal id is taken.
 bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img);
+// The same, with where img starts in bdat.
+bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img, uint64_t &at);

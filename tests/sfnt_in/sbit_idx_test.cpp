@@ -1,9 +1,9 @@
 // The index subtables: where each glyph's image lies in every format, and
 // how damaged subtables and offsets are refused without reading outside.
-#include "bmf_out/eblc_idx.h"
+#include "sfnt_in/sbit_idx.h"
 #include <gtest/gtest.h>
 #include <random>
-#include "bmf_out/ebdt_img.h"
+#include "sfnt_in/sbit_img.h"
 #include "bmf_out/bits_kit.h"
 
 using namespace bits_kit;

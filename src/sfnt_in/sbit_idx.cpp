@@ -1,23 +1,16 @@
-#include "bmf_out/eblc_idx.h"
+#include "sfnt_in/sbit_idx.h"
 
 namespace {
-// indexSubHeader, then the bodies by indexFormat.
-constexpr int ish_index_fmt = 0, ish_image_fmt = 2, ish_image_off = 4, ish_len = 8;
-constexpr int f1_offsets = 8;                                      // u32 each
-constexpr int f2_image_size = 8, f2_metrics = 12;
-constexpr int f3_offsets = 8;                                      // u16 each
-constexpr int f4_num = 8, f4_pairs = 12, f4_pair_len = 4;          // glyph id, offset
-constexpr int f5_image_size = 8, f5_metrics = 12, f5_num = 20, f5_ids = 24;
-
 // The image [image_off + o0, image_off + o1) of bdat; o1 == o0 is the
 // formats' mark of a glyph without an image.
-bits_err span(rdr bdat, uint32_t image_off, uint32_t o0, uint32_t o1, rdr &img)
+bits_err span(rdr bdat, uint32_t image_off, uint32_t o0, uint32_t o1, rdr &img, uint64_t &at)
 {
     if (o1 == o0)
         return be_none;
     if (o1 < o0)
         return be_offsets;
-    return rd_sub(bdat, uint64_t(image_off) + o0, o1 - o0, img) ? be_ok : be_bdat;
+    at = uint64_t(image_off) + o0;
+    return rd_sub(bdat, at, o1 - o0, img) ? be_ok : be_bdat;
 }
 
 // The position of g among the first n u16 ids at stride apart in a, or -1.
@@ -65,9 +58,19 @@ const char *bits_msg(bits_err e)
 
 bool rd_big(rdr r, uint64_t off, big_mtx &m)
 {
-    return rd_has(r, off, big_mtx_len) && rd_u8(r, off, m.h) && rd_u8(r, off + 1, m.w) &&
-           rd_i8(r, off + 2, m.bx) && rd_i8(r, off + 3, m.by) && rd_u8(r, off + 4, m.hadv) &&
-           rd_i8(r, off + 5, m.vbx) && rd_i8(r, off + 6, m.vby) && rd_u8(r, off + 7, m.vadv);
+    using namespace big_rec;
+    unsigned char b[len];
+    if (!rd_copy(r, off, len, b))
+        return false;
+    m.h = b[h];
+    m.w = b[w];
+    m.bx = static_cast<int8_t>(b[hori_bx]);
+    m.by = static_cast<int8_t>(b[hori_by]);
+    m.hadv = b[hori_adv];
+    m.vbx = static_cast<int8_t>(b[vert_bx]);
+    m.vby = static_cast<int8_t>(b[vert_by]);
+    m.vadv = b[vert_adv];
+    return true;
 }
 
 bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx_sub &s)
@@ -79,34 +82,34 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
     if (last < first)
         return done(be_range);
     rdr h;
-    if (!rd_sub(bloc, sub_off, ish_len, h))
+    if (!rd_sub(bloc, sub_off, ish::len, h))
         return done(be_bloc);
     s.head = true;
-    rd_u16(h, ish_index_fmt, s.ifmt);
-    rd_u16(h, ish_image_fmt, s.imgfmt);
-    rd_u32(h, ish_image_off, s.image_off);
+    rd_u16(h, ish::index_fmt, s.ifmt);
+    rd_u16(h, ish::image_fmt, s.imgfmt);
+    rd_u32(h, ish::image_off, s.image_off);
     // One offset per glyph and one behind the last, which ends its image.
     const uint64_t n_off = uint64_t(last - first) + 2;
     bool ok = false;
     switch (s.ifmt) {
     case 1:
-        ok = rd_sub(bloc, sub_off + f1_offsets, 4 * n_off, s.arr);
+        ok = rd_sub(bloc, sub_off + idx1::offsets, 4 * n_off, s.arr);
         break;
     case 2:
-        ok = rd_u32(bloc, sub_off + f2_image_size, s.image_size) &&
-             rd_big(bloc, sub_off + f2_metrics, s.m);
+        ok = rd_u32(bloc, sub_off + idx2::image_size, s.image_size) &&
+             rd_big(bloc, sub_off + idx2::metrics, s.m);
         break;
     case 3:
-        ok = rd_sub(bloc, sub_off + f3_offsets, 2 * n_off, s.arr);
+        ok = rd_sub(bloc, sub_off + idx3::offsets, 2 * n_off, s.arr);
         break;
     case 4:
-        ok = rd_u32(bloc, sub_off + f4_num, s.num) &&
-             rd_sub(bloc, sub_off + f4_pairs, f4_pair_len * (uint64_t(s.num) + 1), s.arr);
+        ok = rd_u32(bloc, sub_off + idx4::num, s.num) &&
+             rd_sub(bloc, sub_off + idx4::pairs, idx4::pair_len * (uint64_t(s.num) + 1), s.arr);
         break;
     case 5:
-        ok = rd_u32(bloc, sub_off + f5_image_size, s.image_size) &&
-             rd_big(bloc, sub_off + f5_metrics, s.m) && rd_u32(bloc, sub_off + f5_num, s.num) &&
-             rd_sub(bloc, sub_off + f5_ids, 2 * uint64_t(s.num), s.arr);
+        ok = rd_u32(bloc, sub_off + idx5::image_size, s.image_size) &&
+             rd_big(bloc, sub_off + idx5::metrics, s.m) && rd_u32(bloc, sub_off + idx5::num, s.num) &&
+             rd_sub(bloc, sub_off + idx5::ids, 2 * uint64_t(s.num), s.arr);
         break;
     default:
         return done(be_fmt);
@@ -116,7 +119,14 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
 
 bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img)
 {
+    uint64_t at;
+    return idx_find(s, bdat, g, img, at);
+}
+
+bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img, uint64_t &at)
+{
     img = rdr{};
+    at = 0;
     if (s.err != be_ok)
         return s.err;
     if (g < s.first || g > s.last)
@@ -127,34 +137,32 @@ bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img)
         uint32_t o0 = 0, o1 = 0;
         rd_u32(s.arr, 4 * uint64_t(k), o0);
         rd_u32(s.arr, 4 * uint64_t(k) + 4, o1);
-        return span(bdat, s.image_off, o0, o1, img);
+        return span(bdat, s.image_off, o0, o1, img, at);
     }
     case 3: {
         uint16_t o0 = 0, o1 = 0;
         rd_u16(s.arr, 2 * uint64_t(k), o0);
         rd_u16(s.arr, 2 * uint64_t(k) + 2, o1);
-        return span(bdat, s.image_off, o0, o1, img);
+        return span(bdat, s.image_off, o0, o1, img, at);
     }
     case 2:
-        return rd_sub(bdat, s.image_off + uint64_t(k) * s.image_size, s.image_size, img)
-                   ? be_ok
-                   : be_bdat;
+        at = s.image_off + uint64_t(k) * s.image_size;
+        return rd_sub(bdat, at, s.image_size, img) ? be_ok : be_bdat;
     case 4: {
-        const int64_t i = search(s.arr, s.num, f4_pair_len, g);
+        const int64_t i = search(s.arr, s.num, idx4::pair_len, g);
         if (i < 0)
             return be_none;
         uint16_t o0 = 0, o1 = 0;
-        rd_u16(s.arr, uint64_t(i) * f4_pair_len + 2, o0);
-        rd_u16(s.arr, uint64_t(i + 1) * f4_pair_len + 2, o1);
-        return span(bdat, s.image_off, o0, o1, img);
+        rd_u16(s.arr, uint64_t(i) * idx4::pair_len + idx4::pair_off, o0);
+        rd_u16(s.arr, uint64_t(i + 1) * idx4::pair_len + idx4::pair_off, o1);
+        return span(bdat, s.image_off, o0, o1, img, at);
     }
     case 5: {
         const int64_t i = search(s.arr, s.num, 2, g);
         if (i < 0)
             return be_none;
-        return rd_sub(bdat, s.image_off + uint64_t(i) * s.image_size, s.image_size, img)
-                   ? be_ok
-                   : be_bdat;
+        at = s.image_off + uint64_t(i) * s.image_size;
+        return rd_sub(bdat, at, s.image_size, img) ? be_ok : be_bdat;
     }
     }
     return be_fmt;
