@@ -1,6 +1,5 @@
 #include "container/face.h"
 #include <algorithm>
-#include <unistd.h>
 #include "container/apple_single.h"
 #include "container/binhex.h"
 #include "platform/mac_roman.h"

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace
@@ -280,17 +281,15 @@ const bmf_glyph *bmf_find(const bmf_font &f, uint16_t code)
 
 bool load_file(const char *path, std::vector<unsigned char> &buf, std::string &err)
 {
-    FILE *fp = std::fopen(path, "rb");
+    // Closed on every way out, a failed allocation of buf included.
+    const std::unique_ptr<FILE, int (*)(FILE *)> fp(std::fopen(path, "rb"), &std::fclose);
     struct stat st;
-    if (!fp || fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!fp || fstat(fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
         err = fmt("%s", fp ? "not a regular file" : std::strerror(errno));
-        if (fp)
-            std::fclose(fp);
         return false;
     }
     buf.resize(static_cast<size_t>(st.st_size));
-    const size_t got = buf.empty() ? 0 : std::fread(buf.data(), 1, buf.size(), fp);
-    std::fclose(fp);
+    const size_t got = buf.empty() ? 0 : std::fread(buf.data(), 1, buf.size(), fp.get());
     if (got != buf.size()) {
         err = "read error";
         return false;
