@@ -69,4 +69,63 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
 // one, since only an equal id is taken.
 bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img);
 // The same, with where img starts in bdat.
-bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img, uint64_t &at);
+// The position of g among the first n u16 ids at stride apart in a, or -1.
+int64_t ids_search(rdr a, uint32_t n, int stride, uint16_t g);
+
+// The image [image_off + o0, image_off + o1) of bdat; o1 == o0 is the
+// formats' mark of a glyph without an image.
+inline bits_err span(rdr bdat, uint32_t image_off, uint32_t o0, uint32_t o1, rdr &img, uint64_t &at)
+{
+    if (o1 == o0)
+        return be_none;
+    if (o1 < o0)
+        return be_offsets;
+    at = uint64_t(image_off) + o0;
+    return rd_sub(bdat, at, o1 - o0, img) ? be_ok : be_bdat;
+}
+
+// Inline: a step of every glyph's decode.
+inline bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img, uint64_t &at)
+{
+    img = rdr{};
+    at = 0;
+    if (s.err != be_ok)
+        return s.err;
+    if (g < s.first || g > s.last)
+        return be_none;
+    const uint32_t k = g - s.first;
+    switch (s.ifmt) {
+    case 1: {
+        uint32_t o0 = 0, o1 = 0;
+        rd_u32(s.arr, 4 * uint64_t(k), o0);
+        rd_u32(s.arr, 4 * uint64_t(k) + 4, o1);
+        return span(bdat, s.image_off, o0, o1, img, at);
+    }
+    case 3: {
+        uint16_t o0 = 0, o1 = 0;
+        rd_u16(s.arr, 2 * uint64_t(k), o0);
+        rd_u16(s.arr, 2 * uint64_t(k) + 2, o1);
+        return span(bdat, s.image_off, o0, o1, img, at);
+    }
+    case 2:
+        at = s.image_off + uint64_t(k) * s.image_size;
+        return rd_sub(bdat, at, s.image_size, img) ? be_ok : be_bdat;
+    case 4: {
+        const int64_t i = ids_search(s.arr, s.num, idx4::pair_len, g);
+        if (i < 0)
+            return be_none;
+        uint16_t o0 = 0, o1 = 0;
+        rd_u16(s.arr, uint64_t(i) * idx4::pair_len + idx4::pair_off, o0);
+        rd_u16(s.arr, uint64_t(i + 1) * idx4::pair_len + idx4::pair_off, o1);
+        return span(bdat, s.image_off, o0, o1, img, at);
+    }
+    case 5: {
+        const int64_t i = ids_search(s.arr, s.num, 2, g);
+        if (i < 0)
+            return be_none;
+        at = s.image_off + uint64_t(i) * s.image_size;
+        return rd_sub(bdat, at, s.image_size, img) ? be_ok : be_bdat;
+    }
+    }
+    return be_fmt;
+}

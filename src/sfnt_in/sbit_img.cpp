@@ -373,24 +373,6 @@ void claim_range(std::vector<uint32_t> &nxt, std::vector<uint32_t> &own, uint32_
     }
 }
 
-bool pair_ok(uint16_t ifmt, uint16_t imgfmt)
-{
-    if (ifmt < 1 || ifmt > 5)
-        return false;
-    switch (imgfmt) {
-    case 1:
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-        return true;
-    case 5:
-        return ifmt == 2 || ifmt == 5;
-    }
-    return false;
-}
-
 const char *warn_msg(int i)
 {
     static const char *const msg[bw_count] = {

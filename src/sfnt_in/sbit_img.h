@@ -85,7 +85,23 @@ inline bool depth_ok(uint8_t d)
 // Whether the pair of formats is read: every index format with the image
 // formats that hold their own metrics, and image format 5 with the index
 // formats that keep its metrics (2 and 5).
-bool pair_ok(uint16_t ifmt, uint16_t imgfmt);
+inline bool pair_ok(uint16_t ifmt, uint16_t imgfmt)
+{
+    if (ifmt < 1 || ifmt > 5)
+        return false;
+    switch (imgfmt) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return true;
+    case 5:
+        return ifmt == 2 || ifmt == 5;
+    }
+    return false;
+}
 
 // Things passed over in a glyph whose record is still made.
 enum : uint16_t {
