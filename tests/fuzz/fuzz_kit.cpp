@@ -14,6 +14,7 @@ size_t inp_len = 0;
 bool run_ttf = true, run_be = true;
 bool verbose = false;
 int threads = 1;
+bool all_tables = false;
 
 [[noreturn]] void fail(const char *what, const std::string &detail)
 {
@@ -91,6 +92,7 @@ void fuzz_run(bool be)
     // The BDF files too: they come from the same records, by more code.
     o.bdf = be;
     o.jobs = threads;
+    o.all_tables = all_tables;
     o.output = "o";
     glyphwain::mem_sink sink;
     const glyphwain::result r = glyphwain::convert(inp, inp_len, o, sink);
@@ -165,6 +167,8 @@ void fuzz_setup()
     }
     const char *v = std::getenv("GW_FUZZ_VERBOSE");
     verbose = v && *v && std::strcmp(v, "0") != 0;
+    const char *a = std::getenv("GW_FUZZ_ALL_TABLES");
+    all_tables = a && *a && std::strcmp(a, "0") != 0;
     const char *t = std::getenv("GW_FUZZ_THREADS");
     threads = t && *t ? std::atoi(t) : 1;
     if (threads < 1 || threads > 64) {

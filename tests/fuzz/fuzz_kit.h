@@ -8,6 +8,7 @@
 // that a campaign can be aimed at one mode. GW_FUZZ_VERBOSE=1 prints the
 // run's lines, for looking at a single crash input. GW_FUZZ_THREADS=N
 // (default 1) exports strikes on N threads, for the pool's own roads.
+// GW_FUZZ_ALL_TABLES=1 copies every table of the input (--all-tables).
 #pragma once
 #include <cstddef>
 #include <cstdint>
