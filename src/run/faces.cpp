@@ -20,7 +20,7 @@ sfnt_font font_of(const inp_file &in, const face &fc)
 
 std::string version_str(uint32_t v)
 {
-    const std::string t = tag_str(v);
+    const std::string t{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     bool text = true;
     for (char ch : t)
         text = text && std::isprint(static_cast<unsigned char>(ch));

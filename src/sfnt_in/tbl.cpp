@@ -83,7 +83,15 @@ tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg)
 
 std::string tag_str(uint32_t tag)
 {
-    return {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+    // Any four bytes may be a tag; one outside printable ASCII would break
+    // the line it is printed in.
+    std::string s(4, '?');
+    for (int i = 0; i < 4; i++) {
+        const unsigned char ch = static_cast<unsigned char>(tag >> (24 - 8 * i));
+        if (ch >= 0x20 && ch < 0x7F)
+            s[size_t(i)] = static_cast<char>(ch);
+    }
+    return s;
 }
 
 void broken_tbl(uint32_t tag)

@@ -68,5 +68,6 @@ tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg);
 // Ends the run with "broken table[xxxx]", xxxx the input tag.
 [[noreturn]] void broken_tbl(uint32_t tag);
 
-// The four letters of a tag.
+// The four letters of a tag, for a message: a byte outside printable
+// ASCII is shown as ?.
 std::string tag_str(uint32_t tag);

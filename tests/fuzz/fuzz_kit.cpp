@@ -44,9 +44,10 @@ void check_ttf(const std::vector<unsigned char> &v, const std::string &path)
     if (s != 0xB1B0AFBA)
         fail("ttf checksum", path);
     // 10 to 15 tables; a bitmap-only face has no glyf and loca, and under
-    // -be no bitmaps either: 8.
+    // -be no bitmaps either: 8. Every table of the input with --all-tables.
     const uint16_t n = be16(v, 4);
-    if (be32(v, 0) != 0x00010000 || n < 8 || n > 15 || v.size() < 12 + 16 * size_t(n))
+    if (be32(v, 0) != 0x00010000 || n < 8 || (n > 15 && !all_tables) ||
+        v.size() < 12 + 16 * size_t(n))
         fail("ttf header", path);
     for (size_t i = 0; i < n; i++) {
         const uint64_t off = be32(v, 12 + 16 * i + 8), len = be32(v, 12 + 16 * i + 12);

@@ -526,3 +526,20 @@ TEST(ttf_run, cmap_made_from_macintosh_or_carrying_format_12)
         }
     }
 }
+
+// With --all-tables any four bytes may come out as a tag in a line: a
+// newline or a control byte among them would break the line apart.
+TEST(ttf_run, all_tables_names_any_tag_in_one_line)
+{
+    const std::string odd{'\n', 'a', 'b', '\x01'};
+    scratch s;
+    write_file(s / "in.mac", make_sfnt(with(font_tables(std_cmap), {{odd, bytes(8, 7)}})));
+    run_res r = run_gw({"--all-tables", "in.mac", "out"}, s.dir);
+    EXPECT_EQ(r.last(), "complete");
+    EXPECT_TRUE(r.has("copytbl[?ab?]")) << r.out;
+    for (const std::string &l : r.lines)
+        for (char ch : l)
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "in line: " << l;
+    // The table itself keeps its own tag.
+    EXPECT_EQ(table_of(read_file(s / "out.ttf"), odd), bytes(8, 7));
+}
