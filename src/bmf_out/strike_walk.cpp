@@ -178,8 +178,8 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
     const size_t G = cl.glyph.size();
     std::vector<uint32_t> &cnt = w.cnt, &own = w.own, &nxt = w.nxt, &need = w.need;
     cnt.assign(G + 1, 0);
-    own.assign(65536, none);
-    claim_reset(nxt);
+    w.ok_rng.clear();
+    w.ok_ent.clear();
     bool comp = false;
     idx_sub x;
     for (uint32_t k = 0; k < b.nsub; k++) {
@@ -188,7 +188,8 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         read_rng(sb, 0, log);
         if (x.err == be_ok) {
             comp = comp || x.imgfmt == 8 || x.imgfmt == 9;
-            claim_range(nxt, own, x.first, x.last, k);
+            w.ok_rng.push_back(glyph_rng{x.first, x.last});
+            w.ok_ent.push_back(k);
         }
         if (x.first <= x.last) {
             const size_t lo = cl.below[x.first], hi = cl.below[uint32_t(x.last) + 1];
@@ -201,6 +202,15 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
     sb.subs.clear();
     for (size_t d = 1; d < G; d++)
         cnt[d] += cnt[d - 1];
+    // Only composites look glyphs up by id: a strike without them needs no
+    // table of 65,536 owners (two of them, a quarter MiB each, written
+    // afresh for every strike).
+    if (comp) {
+        own.assign(65536, none);
+        claim_reset(nxt);
+        for (size_t n = 0; n < w.ok_rng.size(); n++)
+            claim_range(nxt, own, w.ok_rng[n].first, w.ok_rng[n].last, w.ok_ent[n]);
+    }
 
     // The glyphs the walk reaches before the match cap, as build_idx finds
     // them; of the glyph it stops in, only the ranges it gets to.

@@ -47,6 +47,10 @@ struct strike_work {
     // to strike: fresh memory costs a fault a page, twice the faults of a
     // serial run when each strike took its own.
     std::vector<uint32_t> own, nxt, cnt, need;
+    // The ranges of the subtables read_idx accepted, with their entries:
+    // given to glyphs only when a strike has composites to look them up.
+    std::vector<glyph_rng> ok_rng;
+    std::vector<uint32_t> ok_ent;
     uint32_t nsub = 0;
     uint8_t ppem = 0;
 };
