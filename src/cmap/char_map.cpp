@@ -19,12 +19,7 @@ void make_gmap(const sfnt_font &f, char_map &m)
         broken_tbl(cmap);
     if (pk == cm_none) {
         // The codes the .ttf's made (3,1) subtable maps.
-        mac_map mm;
-        const mac_map_res r = make_mac_map(t, mm);
-        if (r == mm_broken)
-            broken_tbl(cmap);
-        if (r == mm_none)
-            quit("not support cmap format");
+        const mac_map mm = need_mac_map(t, cmap);
         for (const uni_pair &p : mm.pairs)
             m.gmap[p.uni] = p.glyph;
         m.mapcnt = static_cast<uint16_t>(std::min<size_t>(mm.pairs.size(), 0xFFFF));

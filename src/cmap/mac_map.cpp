@@ -1,4 +1,6 @@
 #include "cmap/mac_map.h"
+#include "base/quit.h"
+#include "sfnt_in/tbl.h"
 #include <algorithm>
 #include <bitset>
 #include <memory>
@@ -63,4 +65,15 @@ mac_map_res make_mac_map(rdr cmap, mac_map &m)
     std::sort(m.pairs.begin(), m.pairs.end(),
               [](const uni_pair &a, const uni_pair &b) { return a.uni < b.uni; });
     return mm_ok;
+}
+
+mac_map need_mac_map(rdr cmap, uint32_t tag)
+{
+    mac_map m;
+    const mac_map_res r = make_mac_map(cmap, m);
+    if (r == mm_broken)
+        broken_tbl(tag);
+    if (r == mm_none)
+        quit("not support cmap format");
+    return m;
 }

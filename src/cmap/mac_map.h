@@ -26,3 +26,8 @@ enum mac_map_res {
 // cmap table. A character two codes give keeps the lower code's glyph;
 // codes that are no character below U+FFFF are left out.
 mac_map_res make_mac_map(rdr cmap, mac_map &m);
+
+// The same for a run that needs the map: a subtable that does not lie in
+// the table ends it with "broken table[tag]", none usable with "not support
+// cmap format".
+mac_map need_mac_map(rdr cmap, uint32_t tag);

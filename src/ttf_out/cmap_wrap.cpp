@@ -12,12 +12,7 @@ namespace {
 // The (3,1) subtable made from the face's Macintosh one.
 std::vector<unsigned char> from_mac(rdr cmap, uint32_t tag, logbuf &log)
 {
-    mac_map m;
-    const mac_map_res r = make_mac_map(cmap, m);
-    if (r == mm_broken)
-        broken_tbl(tag);
-    if (r == mm_none)
-        quit("not support cmap format");
+    const mac_map m = need_mac_map(cmap, tag);
     std::vector<unsigned char> sub = make_fmt4(m.pairs);
     if (sub.empty())
         quit("converted cmap outgrows format 4");
