@@ -3,6 +3,8 @@
 // alone decides what becomes of it (the line it prints, the exit status).
 // Nothing here knows that code.
 #pragma once
+#include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,4 +27,17 @@ struct quit_sig : run_end {};
 [[noreturn]] inline void quit(std::string msg, std::string diag)
 {
     throw quit_sig{{std::move(msg), std::move(diag)}};
+}
+
+// Runs f, which returns how its run ended (nothing for one that prints no
+// last line), and takes a phase's quit, or memory running out, as that end.
+template <class F> std::optional<run_end> run_caught(F &&f)
+{
+    try {
+        return f();
+    } catch (const quit_sig &q) {
+        return run_end(q);
+    } catch (const std::bad_alloc &) {
+        return run_end{"out of memory", {}};
+    }
 }

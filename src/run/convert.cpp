@@ -171,16 +171,11 @@ result convert(const void *data, size_t size, const options &o, sink &s)
     c.opt.ofn = o.output;
     c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
     result r;
-    std::optional<run_end> e;
-    try {
+    const std::optional<run_end> e = run_caught([&c] {
         find_faces(c.file, c.faces);
         gather_faces(c.file, c.faces, c.all);
-        e = convert_faces(c);
-    } catch (const quit_sig &q) {
-        e = run_end(q);
-    } catch (const std::bad_alloc &) {
-        e = run_end{"out of memory", {}};
-    }
+        return convert_faces(c);
+    });
     if (e) {
         r.status = end_conv(c, *e);
     } else {

@@ -158,14 +158,7 @@ int run_main(int argc, char **argv, logbuf &log)
 {
     glyphwain::file_sink sink;
     run_ctx c{{}, {}, {}, {}, {}, {}, {}, {}, log, sink};
-    std::optional<run_end> e;
-    try {
-        e = run_seq(c, sink, argc, argv);
-    } catch (const quit_sig &q) {
-        e = run_end(q);
-    } catch (const std::bad_alloc &) {
-        e = run_end{"out of memory", {}};
-    }
+    const std::optional<run_end> e = run_caught([&] { return run_seq(c, sink, argc, argv); });
     const int status = e ? end_conv(c, *e) : 0;
     drop_faces(c.faces);
     of_drop(c.out);

@@ -64,7 +64,6 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst)
 
 big_mem tbl_mem(size_t n)
 {
-    // An empty table still gets a page, so that its bytes have a place.
     return big_alloc(n > 0 ? n : 1);
 }
 

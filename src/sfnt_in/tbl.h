@@ -57,8 +57,8 @@ struct tbl_data {
     rdr r;   // the table's bytes, in mem
 };
 
-// Storage for n bytes of loaded tables (none at all for n 0), not cleared:
-// every load writes what it reads.
+// Storage for n bytes of loaded tables (a page for n 0, so that an empty
+// table's view has a place), not cleared: every load writes what it reads.
 big_mem tbl_mem(size_t n);
 
 // Looks tag up and reads it whole; a missing table ends the run with
