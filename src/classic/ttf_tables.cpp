@@ -8,8 +8,7 @@
 namespace
 {
 constexpr int head_len = 54, hhea_len = 36, maxp05_len = 6, post_len = 32;
-constexpr uint16_t st_bold = 1, st_italic = 2, st_underline = 4, st_outline = 8, st_condensed = 32,
-                   st_extended = 64, st_words = 0x7F;
+constexpr uint16_t st_words = 0x7F;
 
 void be16(std::vector<unsigned char> &t, size_t at, int v)
 {
@@ -101,41 +100,18 @@ std::vector<unsigned char> cls_maxp(const cls_face &f)
 
 std::vector<unsigned char> cls_os2(const cls_face &f)
 {
-    std::vector<unsigned char> t(os2_len, 0);
-    make_os2(t.data());
-    long sum = 0, n = 0;
-    for (uint16_t a : f.adv)
-        if (a) {
-            sum += a;
-            n++;
-        }
-    be16(t, 2, n ? int((sum + n / 2) / n) : 0);
-    be16(t, 4, f.style & st_bold ? 700 : 400);
-    be16(t, 6, f.style & st_condensed ? 3 : f.style & st_extended ? 7 : 5);
-    int sel = 0;
-    if (f.style & st_italic)
-        sel |= 1;
-    if (f.style & st_underline)
-        sel |= 2;
-    if (f.style & st_outline)
-        sel |= 8;
-    if (f.style & st_bold)
-        sel |= 32;
-    if (!(f.style & st_words))
-        sel |= 64; // regular
-    be16(t, 62, sel);
-    be16(t, 64, f.first_code);
-    be16(t, 66, f.last_code);
-    be16(t, 68, f.asc);
-    be16(t, 70, f.desc);
-    be16(t, 72, f.gap);
-    be16(t, 74, std::max(f.asc, f.ymax));
-    be16(t, 76, std::max(-f.desc, -f.ymin));
-    if (f.symbol) {
-        put_be32(&t[78], 0x80000000); // the symbol character set alone
-        put_be32(&t[82], 0);
-    }
-    return t;
+    os2_src s;
+    s.style = f.style;
+    s.adv = f.adv;
+    s.asc = f.asc;
+    s.desc = f.desc;
+    s.gap = f.gap;
+    s.ymin = f.ymin;
+    s.ymax = f.ymax;
+    s.first = f.first_code;
+    s.last = f.last_code;
+    s.symbol = f.symbol;
+    return make_os2(s);
 }
 
 std::vector<unsigned char> cls_post(const cls_face &f)

@@ -4,6 +4,7 @@
 #include "cmap/cmap_rec.h"
 #include "cmap/mac_map.h"
 #include "cmap/sub_walk.h"
+#include "sfnt_in/face_info.h"
 
 void make_gmap(const sfnt_font &f, char_map &m)
 {
@@ -19,7 +20,7 @@ void make_gmap(const sfnt_font &f, char_map &m)
         broken_tbl(cmap);
     if (pk == cm_none) {
         // The codes the .ttf's made (3,1) subtable maps.
-        const mac_map mm = need_mac_map(t, cmap);
+        const mac_map mm = need_mac_map(t, glyph_count(f), cmap);
         for (const uni_pair &p : mm.pairs)
             m.gmap[p.uni] = p.glyph;
         m.mapcnt = static_cast<uint16_t>(std::min<size_t>(mm.pairs.size(), 0xFFFF));

@@ -32,7 +32,7 @@ bool pick_mac(rdr t, uint32_t &S, int &script)
 }
 }
 
-mac_map_res make_mac_map(rdr cmap, mac_map &m)
+mac_map_res make_mac_map(rdr cmap, uint32_t ng, mac_map &m)
 {
     m = mac_map{};
     uint32_t S;
@@ -57,7 +57,13 @@ mac_map_res make_mac_map(rdr cmap, mac_map &m)
     std::bitset<65536> taken;
     for (size_t i = 0; i < codes.size(); i++) {
         const int32_t u = uni[i];
-        if (u < 0 || u >= 0xFFFF || taken[size_t(u)])
+        if (u < 0 || u >= 0xFFFF)
+            continue;
+        if (glyph[codes[i]] >= ng) {
+            m.dropped++;
+            continue;
+        }
+        if (taken[size_t(u)])
             continue;
         taken[size_t(u)] = true;
         m.pairs.push_back(uni_pair{static_cast<uint16_t>(u), glyph[codes[i]]});
@@ -67,10 +73,10 @@ mac_map_res make_mac_map(rdr cmap, mac_map &m)
     return mm_ok;
 }
 
-mac_map need_mac_map(rdr cmap, uint32_t tag)
+mac_map need_mac_map(rdr cmap, uint32_t ng, uint32_t tag)
 {
     mac_map m;
-    const mac_map_res r = make_mac_map(cmap, m);
+    const mac_map_res r = make_mac_map(cmap, ng, m);
     if (r == mm_broken)
         broken_tbl(tag);
     if (r == mm_none)

@@ -13,6 +13,7 @@ struct uni_pair {
 struct mac_map {
     int script = 0;                // the (1,x) record's encoding id
     std::vector<uni_pair> pairs;   // ascending, each character once, no glyph 0
+    uint32_t dropped = 0;          // characters left out: their glyph is past the face's
 };
 
 enum mac_map_res {
@@ -24,10 +25,11 @@ enum mac_map_res {
 // From the first (1,x) record, in the list's order, whose subtable is in
 // format 0, 2, 4 or 6 and whose script converts, in the view of the whole
 // cmap table. A character two codes give keeps the lower code's glyph;
-// codes that are no character below U+FFFF are left out.
-mac_map_res make_mac_map(rdr cmap, mac_map &m);
+// codes that are no character below U+FFFF are left out, and so are those
+// that name a glyph at or past ng, the face's glyph count.
+mac_map_res make_mac_map(rdr cmap, uint32_t ng, mac_map &m);
 
 // The same for a run that needs the map: a subtable that does not lie in
 // the table ends it with "broken table[tag]", none usable with "not support
 // cmap format".
-mac_map need_mac_map(rdr cmap, uint32_t tag);
+mac_map need_mac_map(rdr cmap, uint32_t ng, uint32_t tag);

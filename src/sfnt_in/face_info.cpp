@@ -8,15 +8,6 @@ namespace {
 constexpr uint32_t name_read_max = 1 << 20;   // far above any real name table
 constexpr uint32_t sizes_listed_max = 256;
 
-bool load_part(const sfnt_font &f, uint32_t tag, uint32_t cap, std::vector<unsigned char> &v)
-{
-    const TBLHD *t = search_tbl(f, tag);
-    if (!t || !tbl_in_file(f, *t))
-        return false;
-    v.resize(t->length < cap ? t->length : cap);
-    return tbl_read(f, *t, 0, v.size(), v.data());
-}
-
 void read_names(const sfnt_font &f, face_info &fi)
 {
     std::vector<unsigned char> v;
@@ -78,6 +69,17 @@ void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc)
                        !(search_tbl(f, tag4("EBDT")) || search_tbl(f, tag4("EBLC")));
     dat = apple ? tag4("bdat") : tag4("EBDT");
     loc = apple ? tag4("bloc") : tag4("EBLC");
+}
+
+uint32_t glyph_count(const sfnt_font &f)
+{
+    constexpr int maxp_num_glyphs = 4;
+    std::vector<unsigned char> m;
+    uint16_t n;
+    if (load_part(f, tag4("maxp"), maxp_num_glyphs + 2, m) &&
+        rd_u16(rdr{m.data(), m.size()}, maxp_num_glyphs, n))
+        return n;
+    return 0x10000;
 }
 
 void read_face_info(const sfnt_font &f, face_info &fi)

@@ -15,6 +15,10 @@ struct face_info {
 // English. Nothing here ends the run: a damaged table leaves a field empty.
 void read_face_info(const sfnt_font &f, face_info &fi);
 
+// maxp's numGlyphs: every glyph ID the face may name lies below it. 65,536
+// when the face has no maxp that says, so that nothing is taken as missing.
+uint32_t glyph_count(const sfnt_font &f);
+
 // The bitmap tables of a face: bdat and bloc, or EBDT and EBLC in their
 // place when it has neither (and has one of those).
 void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc);

@@ -62,6 +62,15 @@ uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst)
     return t.length;
 }
 
+bool load_part(const sfnt_font &f, uint32_t tag, uint32_t cap, std::vector<unsigned char> &v)
+{
+    const TBLHD *t = search_tbl(f, tag);
+    if (!t || !tbl_in_file(f, *t))
+        return false;
+    v.resize(t->length < cap ? t->length : cap);
+    return tbl_read(f, *t, 0, v.size(), v.data());
+}
+
 big_mem tbl_mem(size_t n)
 {
     return big_alloc(n > 0 ? n : 1);

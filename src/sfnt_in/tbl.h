@@ -51,6 +51,10 @@ bool tbl_read(const sfnt_font &f, const TBLHD &t, uint64_t off, size_t n, unsign
 // that the file cuts short ends the run with "broken table[tag]".
 uint32_t load_tbl(const sfnt_font &f, const TBLHD &t, unsigned char *dst);
 
+// The first bytes of table tag, at most cap of them; false when the face
+// lacks it or the file cuts it short. Nothing here ends the run.
+bool load_part(const sfnt_font &f, uint32_t tag, uint32_t cap, std::vector<unsigned char> &v);
+
 // A table read whole, in storage of its own that goes with it.
 struct tbl_data {
     big_mem mem;

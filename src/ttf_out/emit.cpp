@@ -9,7 +9,9 @@
 #include "ttf_out/cmap_wrap.h"
 #include "ttf_out/hmetrics.h"
 #include "ttf_out/tbl_write.h"
+#include "ttf_out/name_win.h"
 #include "ttf_out/os2.h"
+#include "ttf_out/os2_face.h"
 
 // Copies table t straight into the output's window, a piece at a time up to
 // the window's end, so a table of any size takes the same fixed memory and
@@ -112,6 +114,12 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
     };
     hmetrics hm;   // made once, for both tables, when the face lacks them
     bool hm_made = false;
+    // A face without OS/2 gets one made from the tables written after it
+    // (the cmap's codes among them): its place is kept, and it is filled in
+    // once they are out.
+    TBLHD *made_os2 = nullptr;
+    uint32_t head_src = 0;
+    cmap_span codes;
     for (size_t i = 0; i < p.tbldir.size(); i++) {
         TBLHD *e = &p.tbldir[i];
         const uint32_t tag = e->tag, src = p.src[i];
@@ -120,19 +128,29 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
             if (const TBLHD *t = search_tbl(f, tag)) {
                 copy_tbl(f, o, e, *t, false);
             } else {
-                unsigned char os2[pad4(os2_len)];
-                make_os2(os2);
+                unsigned char os2[pad4(os2_len)] = {};
                 ttf_write(o, os2, set_tbl(o, e, os2, os2_len));
+                made_os2 = e;
             }
         } else if (tag == tag4("cmap")) {
             lprintf(log, "cmap\n");
-            wrap_cmap(f, o, e, p.all, log);
+            codes = wrap_cmap(f, o, e, p.all, log);
         } else if (tag == tag4("head")) {
             lprintf(log, "head\n");
+            head_src = src;
             copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), true);
         } else if (tag == tag4("name")) {
             lprintf(log, "name\n");
-            copy_tbl(f, o, e, find_or_quit(f, tag, "not found table[name]"), false);
+            const TBLHD &t = find_or_quit(f, tag, "not found table[name]");
+            std::vector<unsigned char> win;
+            if (tbl_in_file(f, t)) {
+                const tbl_data d = load_whole(f, tag, "not found table[name]");
+                win = add_win_names(d.r);
+            }
+            if (win.empty())
+                copy_tbl(f, o, e, t, false);
+            else
+                write_made(o, e, win);
         } else if (tag == tag4("EBDT") || tag == tag4("EBLC")) {
             lprintf(log, "%s\n", tag_str(tag).c_str());
             copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), false);
@@ -152,5 +170,12 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
             else
                 copy_tbl(f, o, e, t, false);
         }
+    }
+    if (made_os2) {
+        std::vector<unsigned char> t = make_os2(face_os2(f, head_src, hm, codes));
+        t.resize(pad4(os2_len), 0);
+        made_os2->checkSum = sumB32(t.data(), t.size());
+        if (!of_flush(out) || !of_put(out, t.data(), t.size(), made_os2->offset))
+            quit(ttf_write_err);
     }
 }

@@ -29,6 +29,16 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
     const TBLHD *glyf = search_tbl(f, tag4("glyf"));
     const bool keep_bitmaps = !be || !glyf || glyf->length == 0;
 
+    // The glyphs' instructions call the functions fpgm defines and read the
+    // values cvt holds; hdmx, LTSH and VDMX record what that hinting gives.
+    auto hinting = [&](uint32_t tag) {
+        if (!p.bitmap_only && has(tag))
+            add(tag, tag);
+    };
+    auto if_has = [&](uint32_t tag) {
+        if (has(tag))
+            add(tag, tag);
+    };
     // The steps below are in ascending tag order, which the directory needs.
     if (keep_bitmaps) {
         if (has(dat))
@@ -36,12 +46,16 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
         if (has(loc))
             add(tag4("EBLC"), loc);
     }
+    hinting(tag4("LTSH"));
     add(tag4("OS/2"), tag4("OS/2"));
+    hinting(tag4("VDMX"));
     add(tag4("cmap"), tag4("cmap"));
-    if (has(tag4("gasp")))
-        add(tag4("gasp"), tag4("gasp"));
+    hinting(tag4("cvt "));
+    hinting(tag4("fpgm"));
+    if_has(tag4("gasp"));
     if (!p.bitmap_only)
         add(tag4("glyf"), tag4("glyf"));
+    hinting(tag4("hdmx"));
     add(tag4("head"), p.bitmap_only ? tag4("bhed") : tag4("head"));
     add(tag4("hhea"), tag4("hhea"));
     add(tag4("hmtx"), tag4("hmtx"));
@@ -49,10 +63,9 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
         add(tag4("loca"), tag4("loca"));
     for (uint32_t t : {tag4("maxp"), tag4("name"), tag4("post")})
         add(t, t);
-    if (has(tag4("vhea")))
-        add(tag4("vhea"), tag4("vhea"));
-    if (has(tag4("vmtx")))
-        add(tag4("vmtx"), tag4("vmtx"));
+    hinting(tag4("prep"));
+    if_has(tag4("vhea"));
+    if_has(tag4("vmtx"));
     if (!all)
         return;
 

@@ -12,8 +12,9 @@ struct tbl_plan {
     bool all = false;            // --all-tables
 };
 
-// Fills the tags of p: the fixed set of a TrueType file (10 to 15
-// entries), or of a bitmap-only one; with all, every other table of the
+// Fills the tags of p: the fixed set of a TrueType file (10 to 21
+// entries, the hinting tables among them when the face has them), or of a
+// bitmap-only one; with all, every other table of the
 // face too, each input tag at most once per output tag. be leaves the
 // bitmaps out of a face with outlines (a glyf of some length). Tables left
 // out under all get a line each.

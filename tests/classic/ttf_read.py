@@ -120,7 +120,7 @@ def check_tables(f, family, style, label, fail):
     bold, italic = style & 1, style & 2
     os2 = f["OS/2"]
     want_sel = (1 if italic else 0) | (2 if style & 4 else 0) | (8 if style & 8 else 0) | \
-        (32 if bold else 0) | (64 if not style & 0x7F else 0)
+        (32 if bold else 0) | (64 if not bold and not italic else 0)
     if (os2.usWeightClass, os2.fsSelection) != (700 if bold else 400, want_sel):
         fail("%s: OS/2 weight %d fsSelection %04x, want %d %04x" % (
             label, os2.usWeightClass, os2.fsSelection, 700 if bold else 400, want_sel))

@@ -226,7 +226,7 @@ TEST(make_mac_map, first_macintosh_subtable_it_can_read)
     };
     for (const auto &c : cases) {
         mac_map m;
-        EXPECT_EQ(make_mac_map(rdr{c.cmap.data(), c.cmap.size()}, m), c.res) << c.what;
+        EXPECT_EQ(make_mac_map(rdr{c.cmap.data(), c.cmap.size()}, 0x10000, m), c.res) << c.what;
         if (c.res != mm_ok)
             continue;
         EXPECT_EQ(m.script, c.script) << c.what;
@@ -235,6 +235,20 @@ TEST(make_mac_map, first_macintosh_subtable_it_can_read)
             got.push_back({p.uni, p.glyph});
         EXPECT_EQ(got, c.pairs) << c.what;
     }
+}
+
+TEST(make_mac_map, leaves_out_codes_naming_glyphs_past_the_face)
+{
+    // 0x41 and 0xE7 name glyphs of a 4-glyph face; 0x42 and 0x8D name 200
+    // and 255. 0x8D (c cedilla) goes, and the character keeps no glyph.
+    const bytes cmap = cmap_tbl({{1, 0, fmt0({{0x41, 1}, {0x42, 200}, {0x43, 3}, {0x8D, 255}})}});
+    mac_map m;
+    ASSERT_EQ(make_mac_map(rdr{cmap.data(), cmap.size()}, 4, m), mm_ok);
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+    for (const uni_pair &p : m.pairs)
+        got.push_back({p.uni, p.glyph});
+    EXPECT_EQ(got, (std::vector<std::pair<uint16_t, uint16_t>>{{0x41, 1}, {0x43, 3}}));
+    EXPECT_EQ(m.dropped, 2u);
 }
 
 TEST(find_fmt12, first_full_repertoire_subtable)

@@ -49,24 +49,54 @@ TEST(set_tbl, pads_with_zeros_and_enters_own_length)
     }
 }
 
-TEST(make_os2, is_the_fixed_86_bytes_with_its_checksum)
+TEST(make_os2, fields_from_the_face_and_fixed_defaults_elsewhere)
 {
-    const bytes want = hex(
-        "00 01 01 F4 01 F4 00 05 00 04 01 F4 01 F4 00 00 01 68 01 F4 01 F4 00 00 01 AE 00 32 "
-        "01 90 00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF "
-        "FF FF 00 00 00 00 00 00 00 01 FF FE 03 5C FF 74 00 00 03 5C 00 8C FF FF FF FF FF FF "
-        "FF FF 00 00");
-    ASSERT_EQ(want.size(), 88u);
-    unsigned char buf[256];
-    std::fill(buf, buf + sizeof buf, 0x5A);   // whatever a lookup left there
-    make_os2(buf);
-    ofile f;
-    ttf_out o{f, 0};
-    TBLHD e{};
-    EXPECT_EQ(set_tbl(o, &e, buf, os2_len), 88u);
-    EXPECT_EQ(bytes(buf, buf + 88), want);
-    EXPECT_EQ(e.checkSum, 0x0E7208DBu);
-    EXPECT_EQ(e.length, 86u);
+    auto u16 = [](const std::vector<unsigned char> &t, size_t at) {
+        return unsigned(t[at] << 8 | t[at + 1]);
+    };
+    auto i16 = [&](const std::vector<unsigned char> &t, size_t at) {
+        return int(int16_t(u16(t, at)));
+    };
+    struct {
+        const char *what;
+        os2_src s;
+        unsigned weight, width, sel;
+        int win_asc, win_desc, avg;
+    } cases[] = {
+        {"plain, a glyph above the line", {0, {0, 1000, 0, 1200}, 1638, -410, 67, -500, 1800},
+         400, 5, 0x40, 1800, 500, 1100},
+        {"bold italic, the line outside the box", {3, {600}, 1900, -500, 0, -300, 1800}, 700, 5,
+         0x21, 1900, 500, 600},
+        {"italic condensed", {2 | 32, {}, 800, -200, 0, 0, 0}, 400, 3, 0x01, 800, 200, 0},
+        {"extended underlined outlined", {4 | 8 | 64, {}, 0, 0, 0, 0, 0}, 400, 7, 0x4A, 0, 0, 0},
+        {"a box past 16 bits is held to it", {1, {}, 0, 0, 0, -40000, 40000}, 700, 5, 0x20,
+         40000, 40000, 0},
+    };
+    for (auto &c : cases) {
+        c.s.first = 0x20;
+        c.s.last = 0x7E;
+        const std::vector<unsigned char> t = make_os2(c.s);
+        ASSERT_EQ(t.size(), size_t(os2_len)) << c.what;
+        EXPECT_EQ(u16(t, 0), 1u) << c.what;
+        EXPECT_EQ(i16(t, 2), c.avg) << c.what;
+        EXPECT_EQ(u16(t, 4), c.weight) << c.what;
+        EXPECT_EQ(u16(t, 6), c.width) << c.what;
+        EXPECT_EQ(u16(t, 62), c.sel) << c.what;
+        EXPECT_EQ(u16(t, 64), 0x20u) << c.what;
+        EXPECT_EQ(u16(t, 66), 0x7Eu) << c.what;
+        EXPECT_EQ(i16(t, 68), std::clamp(c.s.asc, -32768, 32767)) << c.what;
+        EXPECT_EQ(i16(t, 70), std::clamp(c.s.desc, -32768, 32767)) << c.what;
+        EXPECT_EQ(i16(t, 72), c.s.gap) << c.what;
+        EXPECT_EQ(int(u16(t, 74)), std::min(c.win_asc, 0xFFFF)) << c.what;
+        EXPECT_EQ(int(u16(t, 76)), std::min(c.win_desc, 0xFFFF)) << c.what;
+        // The fixed fields are the defaults every made table has.
+        EXPECT_EQ(bytes(t.begin() + 8, t.begin() + 62),
+                  hex("00 04 01 F4 01 F4 00 00 01 68 01 F4 01 F4 00 00 01 AE 00 32 01 90 00 00 "
+                      "00 00 00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF "
+                      "FF FF 00 00 00 00"))
+            << c.what;
+        EXPECT_EQ(bytes(t.begin() + 78, t.end()), hex("FF FF FF FF FF FF FF FF")) << c.what;
+    }
 }
 
 TEST(dir_hdr, binary_search_values)

@@ -1,10 +1,13 @@
 // End-to-end runs of the converter on packed fonts: the bytes of the
 // TrueType output, the lines printed and the exit status.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <sys/xattr.h>
 #include "support/font_kit.h"
 #include "support/run_bin.h"
+#include "cmap/sub_walk.h"
 
 namespace {
 struct dir_ent {
@@ -105,7 +108,7 @@ bytes empty_bitmaps_bloc()
 }
 }
 
-TEST(ttf_run, minimal_font_converts_with_the_default_os2)
+TEST(ttf_run, minimal_font_converts_with_an_os2_made_for_it)
 {
     scratch s;
     std::vector<tbl> in = font_tables(std_cmap);
@@ -124,11 +127,10 @@ TEST(ttf_run, minimal_font_converts_with_the_default_os2)
     std::vector<dir_ent> d = dir_of(f);
     EXPECT_EQ(d[0].off, 172u);
     EXPECT_EQ(d[0].len, 86u);
-    EXPECT_EQ(d[0].sum, 0x0E7208DBu);
     for (const tbl &t : in) {
         bytes got = table_of(f, t.tag);
-        if (t.tag == "cmap")
-            continue;
+        if (t.tag == "cmap" || t.tag == "name")
+            continue;   // the name table gains Windows records: see made_names
         if (t.tag == "head") {
             EXPECT_EQ(got.size(), 54u);
             std::fill(got.begin() + 8, got.begin() + 12, 0);
@@ -154,6 +156,9 @@ TEST(ttf_run, table_plan)
     bytes bdat = {0, 2, 0, 0};
     tbl os2{"OS/2", bytes(96, 0x33)}, gasp{"gasp", hex("00 01 00 01 FF FF 00 0F")},
         vhea{"vhea", bytes(36, 0x44)}, vmtx{"vmtx", bytes(8, 0x55)}, kern{"kern", bytes(20, 1)};
+    const std::vector<tbl> hinting = {{"cvt ", bytes(6, 0x61)}, {"fpgm", bytes(9, 0x62)},
+                                      {"prep", bytes(5, 0x63)}, {"hdmx", bytes(14, 0x64)},
+                                      {"LTSH", bytes(7, 0x65)}, {"VDMX", bytes(10, 0x66)}};
     struct {
         const char *what;
         std::vector<tbl> in;
@@ -183,6 +188,10 @@ TEST(ttf_run, table_plan)
          false,
          {"OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "post",
           "vmtx"}},
+        // The glyphs' instructions need the hinting programs and values.
+        {"hinting tables", with(font_tables(std_cmap), hinting), false,
+         {"LTSH", "OS/2", "VDMX", "cmap", "cvt ", "fpgm", "glyf", "hdmx", "head", "hhea", "hmtx",
+          "loca", "maxp", "name", "post", "prep"}},
     };
     cases[4].tags.erase(cases[4].tags.begin() + 6);   // kern is not carried over
     for (const auto &c : cases) {
@@ -200,7 +209,7 @@ TEST(ttf_run, table_plan)
         for (const tbl &t : c.in) {
             std::string out_tag = t.tag == "bdat" ? "EBDT" : t.tag == "bloc" ? "EBLC" : t.tag;
             bool planned = std::count(c.tags.begin(), c.tags.end(), out_tag);
-            if (planned && t.tag != "cmap" && t.tag != "head") {
+            if (planned && t.tag != "cmap" && t.tag != "head" && t.tag != "name") {
                 EXPECT_EQ(table_of(f, out_tag), t.data) << c.what << " " << t.tag;
             }
         }
@@ -542,4 +551,251 @@ TEST(ttf_run, all_tables_names_any_tag_in_one_line)
             EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "in line: " << l;
     // The table itself keeps its own tag.
     EXPECT_EQ(table_of(read_file(s / "out.ttf"), odd), bytes(8, 7));
+}
+
+namespace {
+// head, hhea and hmtx of a face with the given box, style and line.
+std::vector<tbl> face_of(int ymin, int ymax, uint16_t style, int asc, int desc, int gap,
+                         const std::vector<uint16_t> &adv, uint16_t glyphs, const bytes &cmap)
+{
+    bytes head(54, 0);
+    put32(head, 0, 0x00010000);
+    put32(head, 12, 0x5F0F3CF5);
+    head[18] = 0x08;   // unitsPerEm 2048
+    auto put16 = [](bytes &b, size_t at, int v) {
+        b[at] = uint8_t(uint16_t(v) >> 8);
+        b[at + 1] = uint8_t(v);
+    };
+    put16(head, 38, ymin);
+    put16(head, 42, ymax);
+    put16(head, 44, style);
+    bytes hhea(36, 0);
+    put32(hhea, 0, 0x00010000);
+    put16(hhea, 4, asc);
+    put16(hhea, 6, desc);
+    put16(hhea, 8, gap);
+    put16(hhea, 34, int(adv.size()));
+    bytes hmtx;
+    for (uint16_t a : adv) {
+        add16(hmtx, a);
+        add16(hmtx, 0);
+    }
+    bytes maxp(6, 0);
+    put32(maxp, 0, 0x00005000);
+    put16(maxp, 4, glyphs);
+    std::vector<tbl> t = font_tables(cmap);
+    for (tbl &x : t) {
+        if (x.tag == "head")
+            x.data = head;
+        if (x.tag == "hhea")
+            x.data = hhea;
+        if (x.tag == "hmtx")
+            x.data = hmtx;
+        if (x.tag == "maxp")
+            x.data = maxp;
+    }
+    return t;
+}
+
+int s16(const bytes &t, size_t at)
+{
+    return int16_t(at16(t, at));
+}
+
+// A name table's records with their strings, in table order.
+std::vector<std::tuple<int, int, int, int, std::string>> names_of(const bytes &t)
+{
+    std::vector<std::tuple<int, int, int, int, std::string>> v;
+    const size_t strs = at16(t, 4);
+    for (size_t i = 0; i < at16(t, 2); i++) {
+        const size_t r = 6 + 12 * i, at = strs + at16(t, r + 10);
+        v.emplace_back(at16(t, r), at16(t, r + 2), at16(t, r + 4), at16(t, r + 6),
+                       std::string(t.begin() + at, t.begin() + at + at16(t, r + 8)));
+    }
+    return v;
+}
+}
+
+// Windows clips what passes usWinAscent and usWinDescent, and groups the
+// styles of a family by weight and fsSelection: a face without OS/2 gets
+// them from its own head, hhea, hmtx and cmap.
+TEST(ttf_run, os2_made_from_the_face)
+{
+    const bytes latin = cmap_run(0x20, 0x7E, 1);
+    struct {
+        const char *what;
+        std::vector<tbl> in;
+        int weight, width, sel, win_asc, win_desc, avg, first, last;
+    } cases[] = {
+        {"a glyph at 1,850 units of a 2,048 em",
+         face_of(-420, 1850, 0, 1638, -410, 67, {1000, 600, 0}, 96, latin), 400, 5, 0x40, 1850,
+         420, 600 + (1000 - 600) / 2, 0x20, 0x7E},
+        {"bold italic, the line outside the box",
+         face_of(-300, 1500, 3, 1700, -500, 0, {1200}, 96, latin), 700, 5, 0x21, 1700, 500, 1200,
+         0x20, 0x7E},
+        {"condensed", face_of(0, 0, 0x20, 0, 0, 0, {500}, 96, latin), 400, 3, 0x40, 0, 0, 500, 0x20,
+         0x7E},
+        {"extended italic", face_of(0, 0, 0x42, 0, 0, 0, {500}, 96, latin), 400, 7, 0x01, 0, 0, 500,
+         0x20, 0x7E},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        write_file(s / "in.mac", make_sfnt(c.in));
+        run_res r = run_gw({"in.mac", "out"}, s.dir);
+        ASSERT_EQ(r.last(), "complete") << c.what;
+        const bytes f = read_file(s / "out.ttf");
+        check_ttf(f);
+        const bytes t = table_of(f, "OS/2");
+        ASSERT_EQ(t.size(), 86u) << c.what;
+        EXPECT_EQ(at16(t, 0), 1) << c.what;
+        EXPECT_EQ(s16(t, 2), c.avg) << c.what;
+        EXPECT_EQ(at16(t, 4), c.weight) << c.what;
+        EXPECT_EQ(at16(t, 6), c.width) << c.what;
+        EXPECT_EQ(at16(t, 62), c.sel) << c.what;
+        EXPECT_EQ(at16(t, 64), c.first) << c.what;
+        EXPECT_EQ(at16(t, 66), c.last) << c.what;
+        const bytes hhea = table_of(f, "hhea");
+        EXPECT_EQ(s16(t, 68), s16(hhea, 4)) << c.what;
+        EXPECT_EQ(s16(t, 70), s16(hhea, 6)) << c.what;
+        EXPECT_EQ(s16(t, 72), s16(hhea, 8)) << c.what;
+        EXPECT_EQ(at16(t, 74), c.win_asc) << c.what;
+        EXPECT_EQ(at16(t, 76), c.win_desc) << c.what;
+        // An OS/2 of the input is kept byte for byte.
+        std::vector<tbl> with_os2 = c.in;
+        with_os2.push_back({"OS/2", bytes(78, 0x2A)});
+        write_file(s / "in2.mac", make_sfnt(with_os2));
+        ASSERT_EQ(run_gw({"in2.mac", "out2"}, s.dir).last(), "complete") << c.what;
+        EXPECT_EQ(table_of(read_file(s / "out2.ttf"), "OS/2"), bytes(78, 0x2A)) << c.what;
+    }
+}
+
+// Windows lists fonts by their platform-3 names.
+TEST(ttf_run, windows_names_from_macintosh_ones)
+{
+    using names = std::vector<name_ent>;
+    auto u16be = [](const std::u16string &w) {
+        std::string s;
+        for (char16_t c : w) {
+            s += char(c >> 8);
+            s += char(c & 0xFF);
+        }
+        return s;
+    };
+    struct {
+        const char *what;
+        names in;
+        names want;   // the output's records, in order; empty: the input's table
+    } cases[] = {
+        {"Mac Roman through Apple's table",
+         {{1, 0, 0, 4, "Caf\x8E \xC6"}, {1, 0, 0, 1, "Caf\x8E"}},
+         {{1, 0, 0, 1, "Caf\x8E"}, {1, 0, 0, 4, "Caf\x8E \xC6"}, {3, 1, 0x409, 1, u16be(u"Caf\u00E9")},
+          {3, 1, 0x409, 4, u16be(u"Caf\u00E9 \u2206")}}},
+        {"Japanese where a name has no Roman record",
+         {{1, 0, 0, 1, "Misaki"}, {1, 1, 11, 1, "\x94\xFC\x8D\xE7"}, {1, 1, 11, 2, "\x95\x57\x8F\x80"}},
+         {{1, 0, 0, 1, "Misaki"}, {1, 1, 11, 1, "\x94\xFC\x8D\xE7"}, {1, 1, 11, 2, "\x95\x57\x8F\x80"},
+          {3, 1, 0x409, 1, u16be(u"Misaki")}, {3, 1, 0x409, 2, u16be(u"\u6A19\u6E96")}}},
+        {"Shift-JIS that does not convert makes no name",
+         {{1, 0, 0, 1, "Kit"}, {1, 1, 11, 2, "Bold\x81"}},
+         {{1, 0, 0, 1, "Kit"}, {1, 1, 11, 2, "Bold\x81"}, {3, 1, 0x409, 1, u16be(u"Kit")}}},
+        {"a face with a Windows record keeps its table",
+         {{1, 0, 0, 1, "Kit"}, {3, 1, 0x409, 2, u16be(u"Bold")}}, {}},
+        {"nothing to convert", {{1, 2, 0, 1, "Kit"}}, {}},
+    };
+    for (const auto &c : cases) {
+        scratch s;
+        std::vector<tbl> in = font_tables(std_cmap);
+        for (tbl &t : in)
+            if (t.tag == "name")
+                t.data = name_tbl(c.in);
+        write_file(s / "in.mac", make_sfnt(in));
+        run_res r = run_gw({"in.mac", "out"}, s.dir);
+        ASSERT_EQ(r.last(), "complete") << c.what;
+        const bytes f = read_file(s / "out.ttf");
+        check_ttf(f);
+        const bytes got = table_of(f, "name");
+        if (c.want.empty()) {
+            EXPECT_EQ(got, name_tbl(c.in)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(names_of(got), names_of(name_tbl(c.want))) << c.what;
+    }
+}
+
+// OTS, and so every browser, refuses a cmap that names a glyph at or past
+// numGlyphs: such codes are left out, with a line for each subtable.
+TEST(ttf_run, cmap_codes_naming_glyphs_past_the_face)
+{
+    bytes mac0 = hex("00 00 01 06 00 00");   // format 0: A, B, é to glyphs 7, 200, 255
+    mac0.resize(262);
+    mac0[6 + 0x41] = 7;
+    mac0[6 + 0x42] = 200;
+    mac0[6 + 0x8E] = 255;
+    const bytes past = cmap4({{0x20, 0x7E, 0xFFE3, 0}, {0xFFFF, 0xFFFF, 1, 0}});   // glyphs 3..97
+    const bytes last_ffff = cmap4({{0x20, 0x21, 0xFFE3, 0}, {0xFFFF, 0xFFFF, 0, 0}});
+    bytes g12;   // U+10000..U+10002 from glyph 95: 95 stays, 96 and 97 go
+    for (uint32_t v : {0x000C0000u, 28u, 0u, 1u, 0x10000u, 0x10002u, 95u})
+        add32(g12, v);
+    struct {
+        const char *what;
+        bytes cmap;
+        bool all;
+        std::vector<std::string> lines;   // after "cmap"
+        std::map<uint32_t, uint16_t> want;   // the (3,1) subtable's map
+    } cases[] = {
+        {"a Macintosh map", cmap_tbl({{1, 0, mac0}}), false,
+         {"cmap converted from Macintosh script 0 (Roman)",
+          "cmap: 2 codes name glyphs past the last glyph, left out"},
+         {{0x41, 7}}},
+        {"a carried format 4", cmap_tbl({{0, 3, past}}), false,
+         {"cmap: 2 codes name glyphs past the last glyph, left out"}, {}},
+        {"a closing segment mapping U+FFFF to glyph 65535", cmap_tbl({{0, 3, last_ffff}}), false,
+         {"cmap: 1 codes name glyphs past the last glyph, left out"}, {{0x20, 3}, {0x21, 4}}},
+        {"and a format 12 beside it", cmap_tbl({{0, 3, last_ffff}, {3, 10, g12}}), true,
+         {"cmap: 1 codes name glyphs past the last glyph, left out",
+          "cmap: 2 codes name glyphs past the last glyph, left out"},
+         {{0x20, 3}, {0x21, 4}}},
+        {"a sound map is carried as it is",
+         cmap_tbl({{0, 3, cmap4({{0x20, 0x7C, 0xFFE3, 0}, {0xFFFF, 0xFFFF, 1, 0}})}}), false, {},
+         {}},
+    };
+    for (uint32_t c = 0x20; c <= 0x7C; c++)
+        cases[1].want[c] = uint16_t(c - 29);
+    cases[4].want = cases[1].want;
+    for (const auto &c : cases) {
+        scratch s;
+        write_file(s / "in.mac",
+                   make_sfnt(face_of(0, 0, 0, 0, 0, 0, {500}, 96, c.cmap)));
+        std::vector<std::string> args{"in.mac", "out"};
+        if (c.all)
+            args.insert(args.begin(), "--all-tables");
+        run_res r = run_gw(args, s.dir);
+        ASSERT_EQ(r.last(), "complete") << c.what;
+        const auto at = std::find(r.lines.begin(), r.lines.end(), "cmap");
+        ASSERT_NE(at, r.lines.end()) << c.what;
+        std::vector<std::string> after;
+        for (auto it = at + 1; it != r.lines.end() && it->rfind("cmap", 0) == 0; ++it)
+            after.push_back(*it);
+        EXPECT_EQ(after, c.lines) << c.what;
+        const bytes f = read_file(s / "out.ttf");
+        check_ttf(f);
+        const bytes t = table_of(f, "cmap");
+        const bytes sub(t.begin() + at32(t, 8), t.begin() + at32(t, 8) + at16(t, at32(t, 8) + 2));
+        std::map<uint32_t, uint16_t> got;
+        walk_fmt4(rdr{sub.data(), sub.size()}, 0, [&](uint32_t code, uint16_t g) {
+            if (g)
+                got[code] = g;
+        });
+        EXPECT_EQ(got, c.want) << c.what;
+        if (c.lines.empty()) {
+            EXPECT_EQ(sub, at16(c.cmap, 2) ? bytes(c.cmap.begin() + at32(c.cmap, 8), c.cmap.end())
+                                           : bytes{})
+                << c.what;
+        }
+        if (c.all) {
+            const bytes w(t.begin() + at32(t, 16), t.end());
+            EXPECT_EQ(w.size(), 28u) << c.what;
+            EXPECT_EQ(at32(w, 20), 0x10000u) << c.what;   // the group keeps U+10000 alone
+            EXPECT_EQ(at32(w, 16), 0x10000u) << c.what;
+        }
+    }
 }
