@@ -27,7 +27,7 @@ import check_ttf  # noqa: E402
 import mkmac  # noqa: E402
 import mkstrikes  # noqa: E402
 import strikes_ref  # noqa: E402
-from check_ttf import DEFAULT_OS2, SKIP, lacking, SUM_MAGIC, Fail, expect  # noqa: E402
+from check_ttf import SKIP, lacking, SUM_MAGIC, Fail, expect  # noqa: E402
 
 # Version 1, no signatures, flags 1: what a font signed and then stripped
 # of its signatures still carries.
@@ -146,7 +146,7 @@ def check_tables(mac, path, lines, be):
             expect(got[o][:8] + got[o][12:] == src[i][:8] + src[i][12:],
                    "head differs beyond checkSumAdjustment")
         elif i is None:
-            expect(got[o] == DEFAULT_OS2, "OS/2 is not the default one")
+            check_ttf.check_made_os2(got[o], src)
         else:
             expect(got[o] == src[i], "%s differs from the input's %s" % (o, i))
     said = {x[len("left out table["):].split("]")[0] for x in lines

@@ -21,14 +21,11 @@ import mkmac  # noqa: E402
 SKIP = 77
 SUM_MAGIC = 0xB1B0AFBA
 TTF_TYPE = b"application/x-truetype"
-# The OS/2 table written for an input without one.
-DEFAULT_OS2 = bytes.fromhex(
-    "000101F401F40005000401F401F40000016801F401F40000"
-    "01AE00320190000000000000000000000000FFFFFFFFFFFF"
-    "FFFFFFFFFFFFFFFFFFFF0000000000000001FFFE035CFF74"
-    "0000035C008CFFFFFFFFFFFFFFFF")
-COPIED = ("gasp", "glyf", "hhea", "hmtx", "loca", "maxp", "name", "post",
-          "vhea", "vmtx")
+# The tables the hinting needs, and what it gives: a face with outlines
+# carries them whenever it has them.
+HINTING = ("LTSH", "VDMX", "cvt ", "fpgm", "hdmx", "prep")
+COPIED = ("gasp", "glyf", "hhea", "hmtx", "loca", "maxp", "post",
+          "vhea", "vmtx") + HINTING
 
 
 class Fail(Exception):
@@ -105,7 +102,7 @@ def check_ttf(mac, top, path, be):
 
     # Which tables, in which order.
     want = ["OS/2", "cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"]
-    want += [t for t in ("gasp", "vhea", "vmtx") if t in src]
+    want += [t for t in ("gasp", "vhea", "vmtx") + HINTING if t in src]
     if keeps_bitmaps(src, be):
         want += [o for i, o in (("bdat", "EBDT"), ("bloc", "EBLC")) if i in src]
     want.sort(key=lambda t: t.encode())
@@ -144,7 +141,11 @@ def check_ttf(mac, top, path, be):
     for o, i in (("EBDT", "bdat"), ("EBLC", "bloc")):
         if o in tbl:
             expect(tbl[o] == src[i], "%s differs from the input's %s" % (o, i))
-    expect(tbl["OS/2"] == src.get("OS/2", DEFAULT_OS2), "OS/2 differs")
+    if "OS/2" in src:
+        expect(tbl["OS/2"] == src["OS/2"], "OS/2 differs")
+    else:
+        check_made_os2(tbl["OS/2"], src)
+    check_names(tbl["name"], src["name"])
     h = src["head"]
     expect(tbl["head"][:8] == h[:8] and tbl["head"][12:] == h[12:],
            "head differs beyond checkSumAdjustment")
@@ -152,6 +153,35 @@ def check_ttf(mac, top, path, be):
     expect(tbl["cmap"] == struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub,
            "cmap is not the input's (0,3) subtable under one (3,1) record")
     return tbl
+
+
+def check_made_os2(os2, src):
+    """An OS/2 made for a face without one: its metrics from head and hhea."""
+    expect(len(os2) == 86, "made OS/2 of %d bytes" % len(os2))
+    ymin, ymax, style = struct.unpack_from(">hxxhH", src["head"], 38)
+    asc, desc, gap = struct.unpack_from(">hhh", src["hhea"], 4)
+    sel, _, _, t_asc, t_desc, t_gap, w_asc, w_desc = struct.unpack_from(">HHHhhhHH", os2, 62)
+    weight, = struct.unpack_from(">H", os2, 4)
+    expect((t_asc, t_desc, t_gap) == (asc, desc, gap), "made OS/2: typo line is not hhea's")
+    expect(w_asc >= ymax and w_desc >= -ymin,
+           "made OS/2: usWin %d/%d clips the box %d..%d" % (w_asc, w_desc, ymin, ymax))
+    expect(weight == (700 if style & 1 else 400), "made OS/2: weight %d" % weight)
+    expect(bool(sel & 0x20) == bool(style & 1) and bool(sel & 1) == bool(style & 2) and
+           bool(sel & 0x40) == (not style & 3), "made OS/2: fsSelection %04x" % sel)
+
+
+def check_names(out, inp):
+    """The input's names are kept; a face without Windows names gets them."""
+    src = mkmac.name_records(inp)
+    if any(k[0] == 3 for k, _ in src):
+        expect(out == inp, "name differs from the input")
+        return
+    got = dict(mkmac.name_records(out))
+    for k, v in src:
+        expect(got.get(k) == v, "name record %s lost" % (k,))
+    for (pid, eid, lid, nid), v in src:
+        if (pid, eid, lid) == (1, 0, 0):
+            expect((3, 1, 0x409, nid) in got, "no Windows record for name %d" % nid)
 
 
 def check_tools(path, tbl, nstrikes):
