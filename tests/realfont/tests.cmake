@@ -39,6 +39,13 @@ set(rf_cases
   # under both bdat/bloc and EBDT/EBLC.
   "all.dejavu|check_alltables|truetype/dejavu/DejaVuSans.ttf|"
   "all.misaki|check_alltables|truetype/misaki/misaki_gothic.ttf|--dsig --both-bitmaps --no-os2"
+  # Hinting kept: FreeType's bytecode interpreter renders every mapped glyph
+  # at 9-20 px, mono and grey, from the .ttf as from the input. The whole
+  # font; a subset (ASCII; Latin-1 with composites and glyph programs that
+  # call fpgm functions; two symbols that call another) given hdmx, which
+  # mono advances follow, LTSH and VDMX.
+  "hinting.dejavu|check_hinting|truetype/dejavu/DejaVuSans.ttf|"
+  "hinting.dejavu-subset|check_hinting|truetype/dejavu/DejaVuSans.ttf|--subset 20-7E,A0-FF,2104,211E --device-tables"
   # A face whose only cmap subtable is a Macintosh one (Roman in formats 0,
   # 4 and 6, Japanese in formats 2 and 4) or a Unicode one in format 6.
   "macmap.roman0|check_macmap|opentype/terminus/terminus-normal.otb|roman0"
