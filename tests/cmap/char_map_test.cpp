@@ -144,3 +144,21 @@ TEST(make_gmap, other_records_in_their_own_format_or_made_from_a_macintosh_one)
         EXPECT_EQ(m.mapcnt, c.cnt) << c.what;
     }
 }
+
+// The bmf and BDF files take the codes the .ttf's made cmap maps: none
+// that names a glyph past the face.
+TEST(make_gmap, a_macintosh_map_keeps_only_the_glyphs_of_the_face)
+{
+    bytes mac0 = hex("00 00 01 06 00 00");
+    mac0.resize(262);
+    mac0[6 + 0x41] = 7;
+    mac0[6 + 0x42] = 200;
+    const bytes maxp = hex("00 00 50 00 00 60");   // 96 glyphs
+    test_input in(make_sfnt({{"cmap", cmap_tbl({{1, 0, mac0}})}, {"maxp", maxp}}));
+    char_map m;
+    const inproc_res r = inproc([&](logbuf &) { make_gmap(in.font, m); });
+    ASSERT_FALSE(r.ended) << r.out;
+    EXPECT_EQ(m.gmap[0x41], 7);
+    EXPECT_EQ(m.gmap[0x42], 0);
+    EXPECT_EQ(m.mapcnt, 1);
+}

@@ -46,6 +46,11 @@ def add_args(ap):
     ap.add_argument("--mac-names", action="store_true",
                     help="add Macintosh name records, Japanese from the font's "
                          "Windows Japanese names or the two options below")
+    ap.add_argument("--mac-only-names", action="store_true",
+                    help="keep only the Macintosh name records")
+    ap.add_argument("--no-os2", action="store_true", help="drop the OS/2 table")
+    ap.add_argument("--mac-style", type=lambda v: int(v, 0),
+                    help="head's macStyle, as a bold or italic face without OS/2 has it")
     ap.add_argument("--ja-family")
     ap.add_argument("--ja-style")
 
@@ -53,7 +58,14 @@ def add_args(ap):
 def convert(a, work, be):
     """Makes the input, runs the converter; returns (input bytes, output base, stdout)."""
     mac = mkmac.make_mac(a.font, a.face, True, a.cmap03, a.mac_names,
-                         a.ja_family, a.ja_style, a.junk)
+                         a.ja_family, a.ja_style, a.junk, a.mac_only_names)
+    if a.no_os2 or a.mac_style is not None:
+        _, tables = mkmac.read_sfnt(mac, a.junk)
+        tables = [(t, b) for t, b in tables if not (a.no_os2 and t == "OS/2")]
+        if a.mac_style is not None:
+            tables = [(t, b[:44] + struct.pack(">H", a.mac_style) + b[46:] if t == "head" else b)
+                      for t, b in tables]
+        mac = mkmac.write_sfnt(mkmac.MAC_VERSION, tables, mac[:a.junk])
     inp = os.path.join(work, "in.mac")
     with open(inp, "wb") as f:
         f.write(mac)
@@ -184,7 +196,18 @@ def check_names(out, inp):
             expect((3, 1, 0x409, nid) in got, "no Windows record for name %d" % nid)
 
 
-def check_tools(path, tbl, nstrikes):
+def check_fc_names(inp, out):
+    """fontconfig names the output's family and style as it names the input's."""
+    def scan(p):
+        r = subprocess.run(["fc-scan", "--format", "%{family}|%{style}|%{fullname}", p],
+                           capture_output=True, text=True, timeout=60)
+        expect(r.returncode == 0, "fc-scan %s: %s" % (p, r.stderr))
+        return r.stdout
+    a, b = scan(inp), scan(out)
+    expect(a == b, "fc-scan: %r, the input %r" % (b, a))
+
+
+def check_tools(path, tbl, nstrikes, made_os2=False):
     """fontTools, ots-sanitize and FreeType read the output."""
     import freetype
     from fontTools.ttLib import TTFont
@@ -196,6 +219,18 @@ def check_tools(path, tbl, nstrikes):
         f = TTFont(path, checkChecksums=2)
         for t in f.keys():
             f[t]   # decompiles, and checks the checksum on reading
+        if made_os2:
+            # As fontTools reads it back: what Windows clips by, and how it
+            # groups the styles.
+            os2, head = f["OS/2"], f["head"]
+            expect(os2.usWinAscent >= head.yMax and os2.usWinDescent >= -head.yMin,
+                   "made OS/2: usWin %d/%d clips the box %d..%d" % (
+                       os2.usWinAscent, os2.usWinDescent, head.yMin, head.yMax))
+            bold, italic = head.macStyle & 1, head.macStyle & 2
+            want = (1 if italic else 0) | (32 if bold else 0) | (0 if bold or italic else 64)
+            expect((os2.usWeightClass, os2.fsSelection & 0x61) == (700 if bold else 400, want),
+                   "made OS/2: weight %d fsSelection %04x for macStyle %04x" % (
+                       os2.usWeightClass, os2.fsSelection, head.macStyle))
         best = f.getBestCmap()
         expect(best, "fontTools finds no Unicode cmap")
         f.close()
@@ -240,8 +275,14 @@ def run(a, be, more=None):
             tbl = check_ttf(mac, a.junk, ttf, be)
             _, tables = mkmac.read_sfnt(mac, a.junk)
             keeps = keeps_bitmaps(dict(tables), be)
-            check_tools(ttf, tbl, strike_count(mac, a.junk) if keeps else 0)
+            check_tools(ttf, tbl, strike_count(mac, a.junk) if keeps else 0,
+                        "OS/2" not in dict(tables))
             check_type(ttf, TTF_TYPE)
+            if a.mac_only_names:
+                sfnt = os.path.join(work, "in.sfnt")   # fontconfig reads no data ahead of it
+                with open(sfnt, "wb") as f:
+                    f.write(mac[a.junk:])
+                check_fc_names(sfnt, ttf)
             if more:
                 more(a, mac, base, lines)
         except Fail as e:

@@ -142,8 +142,13 @@ def add_mac_names(name, ja_family=None, ja_style=None):
     return build_name(recs)
 
 
+def mac_only_names(name):
+    """The Macintosh records alone, as fonts made for the Mac often have them."""
+    return build_name([r for r in name_records(name) if r[0][0] == 1])
+
+
 def make_mac(src, face=0, bitmap_tags=True, cmap03=None, mac_names=False,
-             ja_family=None, ja_style=None, junk=0):
+             ja_family=None, ja_style=None, junk=0, mac_only=False):
     """Returns the bytes of a Macintosh-style input made from src."""
     if junk % 4:
         raise SystemExit("junk must be a multiple of 4")
@@ -154,8 +159,11 @@ def make_mac(src, face=0, bitmap_tags=True, cmap03=None, mac_names=False,
             tag = {"EBDT": "bdat", "EBLC": "bloc"}[tag]
         elif tag == "cmap" and cmap03:
             b = set_cmap03(b, cmap03 == "force")
-        elif tag == "name" and mac_names:
-            b = add_mac_names(b, ja_family, ja_style)
+        elif tag == "name" and (mac_names or mac_only):
+            if mac_names:
+                b = add_mac_names(b, ja_family, ja_style)
+            if mac_only:
+                b = mac_only_names(b)
         out.append((tag, b))
     # Filler that cannot hold the marker at a multiple of 4.
     return write_sfnt(MAC_VERSION, out, b"junk" * (junk // 4))

@@ -13,6 +13,14 @@ set(rf_cases
   "ttf.ipag|check_ttf|opentype/ipafont-gothic/ipag.ttf|--junk 260 --cmap03 force"
   # 17 MB glyf; bdat/bloc travel as EBDT/EBLC, six strikes.
   "ttf.uming|check_ttf|truetype/arphic/uming.ttc|--face 0"
+  # Only Macintosh names, as fonts made for the Mac often have: Windows
+  # English ones are made, and fontconfig names the family as before.
+  "ttf.dejavu-mac-names|check_ttf|truetype/dejavu/DejaVuSans.ttf|--mac-only-names"
+  "ttf.misaki-mac-names|check_ttf|truetype/misaki/misaki_gothic.ttf|--mac-names --mac-only-names --junk 256"
+  # No OS/2: one made from head, hhea and hmtx, for a plain face and a bold
+  # italic one (DejaVu's yMax passes the em).
+  "ttf.dejavu-no-os2|check_ttf|truetype/dejavu/DejaVuSans.ttf|--no-os2"
+  "ttf.dejavu-no-os2-bold-italic|check_ttf|truetype/dejavu/DejaVuSans.ttf|--no-os2 --mac-style 3"
   # Bitmap-font export. Japanese Macintosh names, a range of index/image
   # format 1/2 that is reported, sfnt behind 256 bytes.
   "bmf.misaki|check_bmf|truetype/misaki/misaki_gothic.ttf|--mac-names --junk 256"
