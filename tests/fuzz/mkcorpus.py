@@ -346,6 +346,21 @@ def seeds():
     s["cmap_overlap"] = in_file(sfnt(with_strikes(base_tables(cmap=cm),
                                                   [(8, [("25", 1, 9)])])))
 
+    # Codes naming glyphs past the face's ten: a carried format 4 ('A'..'N'
+    # to glyphs 1..14, U+FFFF to glyph 65535) with a format 12 beside it,
+    # and a Macintosh map naming glyphs 200 and 255.
+    past = fmt4([(0x41, 0x4E, 1 - 0x41, 0)])
+    past = past[:-8] + struct.pack(">hH", 1 - 0x41, 0) + past[-4:]   # closing delta 0: glyph 65535
+    g12 = struct.pack(">HHIII", 12, 0, 28, 0, 1) + struct.pack(">III", 0x10000, 0x10004, 8)
+    cm = cmap_tbl([((0, 3), past), ((3, 10), g12)])
+    s["cmap_past_glyphs"] = in_file(sfnt(with_strikes(base_tables(cmap=cm),
+                                                      [(8, [("25", 1, 9)])])))
+    mac = bytearray(struct.pack(">HHH", 0, 262, 0) + bytes(256))
+    for code, g in ((0x41, 1), (0x42, 200), (0x43, 3), (0x8E, 255)):
+        mac[6 + code] = g
+    s["macmap_past_glyphs"] = in_file(sfnt(with_strikes(
+        base_tables(cmap=cmap_tbl([((1, 0), bytes(mac))])), [(8, [("25", 1, 9)])])))
+
     jp = ROMAN + [(1, 1, 11, 0, b"\x83\x52\x83\x73\x81\x5b"),
                   (1, 1, 11, 1, b"\x93\xfa\x96\x7b\x8c\xea\x7e\x80"),
                   (1, 1, 11, 2, b"\x95\x57\x8f\x80\x82"),   # ends inside a character
