@@ -80,6 +80,13 @@ void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc)
     loc = apple ? tag4("bloc") : tag4("EBLC");
 }
 
+bool has_strikes(const sfnt_font &f)
+{
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    return search_tbl(f, loc) != nullptr;
+}
+
 void read_face_info(const sfnt_font &f, face_info &fi)
 {
     fi = face_info{};

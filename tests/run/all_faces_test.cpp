@@ -115,30 +115,57 @@ TEST(all_faces, every_face_done_is_complete_and_face_with_it_is_a_usage_error)
     EXPECT_EQ(s.files().size(), 3u);
 }
 
-TEST(all_faces, be_on_a_face_without_strikes_names_those_with_them)
+// -be or --bdf on a face without strikes: a run of that face fails, naming
+// the faces that have bitmaps, but keeps the .ttf a plain run writes; under
+// --all-faces the face is done with its .ttf.
+TEST(all_faces, be_on_a_face_without_strikes_keeps_its_ttf)
 {
     scratch s;
     write_file(s / "mixed.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true),
                                           named_font("A", "D", "More", true)}));
     write_file(s / "one.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true)}));
     write_file(s / "none.rsrc", fork_of({named_font("A", "B", "P"), named_font("A", "C", "Q")}));
+    const std::string kept = "glyphwain: o: no bitmap strikes; o.ttf holds the outlines";
     struct {
         std::vector<std::string> args;
         std::string last;
+        std::vector<std::string> err, files;
+        std::string plain;   // the output that is face 1's plain .ttf, if any
     } cases[] = {
-        {{"-be", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)"},
-        {{"-be", "--face=3", "mixed.rsrc", "o"}, "complete"},
-        {{"-be", "one.rsrc", "o"}, "error : not found table[bloc] (face 2 of the file has bitmaps)"},
-        {{"-be", "none.rsrc", "o"}, "error : not found table[bloc]"},
-        {{"-be", "--all-faces", "mixed.rsrc", "o"}, "error : 1 of 3 faces failed"},
+        {{"-be", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)",
+         {kept}, {"o.ttf"}, "o.ttf"},
+        {{"--bdf", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)",
+         {kept}, {"o.ttf"}, "o.ttf"},
+        {{"-be", "--face=3", "mixed.rsrc", "o"}, "complete", {}, {"o.ttf", "o_8"}, ""},
+        {{"-be", "one.rsrc", "o"}, "error : not found table[bloc] (face 2 of the file has bitmaps)", {kept},
+         {"o.ttf"}, "o.ttf"},
+        {{"-be", "--jobs=1", "none.rsrc", "o"}, "error : not found table[bloc]", {kept}, {"o.ttf"}, "o.ttf"},
+        {{"-be", "--bdf", "--all-faces", "mixed.rsrc", "o"}, "complete", {},
+         {"o-Bits.ttf", "o-Bits_8", "o-Bits_8.bdf", "o-More.ttf", "o-More_8", "o-More_8.bdf",
+          "o-Plain.ttf"},
+         "o-Plain.ttf"},
     };
     for (const auto &c : cases) {
-        run_res r = run_gw(c.args, s.dir);
+        scratch t;
+        const std::string in = c.args[c.args.size() - 2];
+        write_file(t / in, read_file(s / in));
+        run_res r = run_gw(c.args, t.dir);
         EXPECT_EQ(r.last(), c.last) << c.args[1];
+        EXPECT_EQ(r.status, c.last == "complete" ? 0 : 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+        std::vector<std::string> want = c.files;
+        want.push_back(in);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(t.files(), want) << c.args[1];
+        if (c.plain.empty())
+            continue;
+        ASSERT_EQ(run_gw({"--face=1", in, "plain"}, t.dir).status, 0);
+        EXPECT_EQ(read_file(t / c.plain), read_file(t / "plain.ttf")) << c.args[1];
     }
-    EXPECT_TRUE(file_exists(s / "o-Bits_8"));
-    EXPECT_TRUE(file_exists(s / "o-More_8"));
-    EXPECT_TRUE(file_exists(s / "o-Bits.ttf"));
+    run_res r = run_gw({"-be", "--all-faces", "mixed.rsrc", "o"}, s.dir);
+    const auto f2 = std::find(r.lines.begin(), r.lines.end(), "face 2: Bits");
+    ASSERT_NE(f2, r.lines.end());
+    EXPECT_EQ(f2[-1], "face 1: no bitmap strikes, .ttf only");
 }
 
 // The tree an unzipped Mac zip leaves: the data file empty, its fork in
