@@ -122,7 +122,7 @@ struct face_sink : glyphwain::sink {
 // the last when any did, keeping the outputs of those that succeeded.
 run_end convert_all(run_ctx &c)
 {
-    const std::vector<std::string> names = face_names(c.all);
+    const std::vector<std::string> names = face_names(c.all, c.opt.ofn);
     if (names.empty())
         quit("file is not macttf");
     size_t failed = 0;
