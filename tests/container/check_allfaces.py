@@ -6,7 +6,8 @@ face's outputs and lines are those of the same face run alone with
 --face=N, byte for byte once renamed outputname-<face name>, no two faces
 write one name, the outputs are the same with --jobs=1 and --jobs=8, and
 the run ends as its faces did (a face without strikes, which a run of its
-own fails but keeps the .ttf of, is done). Then a suitcase in a zip as
+own fails but keeps the .ttf of, is done); DejaVu Sans alone with -be or
+--bdf fails so, its .ttf that of the plain run. Then a suitcase in a zip as
 macOS makes it (the data file empty, its fork in __MACOSX/.../._name),
 unzipped, converts from the empty file, run from the top of the tree and
 from elsewhere.
@@ -227,6 +228,18 @@ def main():
             fail("classic names %r" % face_names(lines))
         if lines[:lines.index("face 2: MisakiGothic")][-1:] != ["face 1: " + BARE]:
             fail("mixed -be face 1: %r" % lines[:lines.index("face 2: MisakiGothic")][-1:])
+        # DejaVu Sans alone, with -be or --bdf: the run fails, as it has no
+        # strikes, but leaves the .ttf a plain run writes, and says so.
+        with open(p("dejavu.mac"), "wb") as f:
+            f.write(as_true(DEJAVU + ".ttf"))
+        plain = outputs(gw, [p("dejavu.mac")], work, os.path.join(work, "plain"))
+        for mode in (["-be"], ["--bdf"]):
+            err = []
+            st, lines, files = outputs(gw, mode + [p("dejavu.mac")], work, os.path.join(work, "be"), err)
+            if (st, lines[-1:], files) != (1, ["error : not found table[bloc]"], plain[2]) or \
+                    err != ["glyphwain: %s: no bitmap strikes; %s.ttf holds the outlines" %
+                            ((os.path.join(work, "be", "o"),) * 2)]:
+                fail("DejaVu %s: status %d, %r, %s, %r" % (mode, st, lines[-1:], sorted(files), err))
         err = "error : face 2 is not TrueType (version OTTO)"
         st, lines, files = outputs(gw, ["--all-faces", p("otto.rsrc")], work, os.path.join(work, "all"))
         if err not in lines or sorted(files) != ["o-DejaVuSans-Oblique.ttf", "o-DejaVuSans.ttf"]:
