@@ -14,8 +14,8 @@
 #include "classic/ttf.h"
 #include "run/face_name.h"
 #include "run/ctx.h"
-#include "sfnt_in/face_info.h"
 #include "run/run.h"
+#include "sfnt_in/face_info.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
 
