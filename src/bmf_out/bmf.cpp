@@ -26,10 +26,15 @@ static uint64_t area_start(const bmf_file &b)
     return b.H + uint64_t(bmf_slot_len) * b.nslot;
 }
 
+std::string bmf_path(const std::string &ofn, int ppem)
+{
+    return ofn + "_" + std::to_string(ppem);
+}
+
 void open_bmf(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,
               unsigned char ppem, const std::string &ofn, logbuf &log)
 {
-    open_bmf_at(b, sink, nm, hashsize, ppem, ofn + "_" + std::to_string(ppem), log);
+    open_bmf_at(b, sink, nm, hashsize, ppem, bmf_path(ofn, ppem), log);
 }
 
 void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32_t hashsize,

@@ -39,6 +39,9 @@ struct bmf_file {
 
 inline constexpr const char bmf_mime[] = "application/x-vnd.Be-bitmap-font";
 
+// The file of an sfnt strike of that size: ofn_<size>.
+std::string bmf_path(const std::string &ofn, int ppem);
+
 // One strike file: open in sink, any number of put_slot and record appends,
 // close; then, in strike order, commit (when to_file: a file only for the
 // BDF has nothing to commit).

@@ -15,7 +15,6 @@ struct bmf_export {
     glyphwain::sink &sink;
     const std::string &ofn;
     int jobs;
-    std::string hint;
     bool bmf, bdf;
     bmf_names nm;
     char_map cm;
@@ -48,10 +47,6 @@ static void prepare(bmf_export &x)
         make_gmap(x.f, x.cm);
         x.hashsize = hash_slots(x.cm.mapcnt);
         make_codes(x.cm.gmap.data(), x.codes);
-        uint32_t dat, loc;
-        bitmap_tags(x.f, dat, loc);
-        if (!x.hint.empty() && !search_tbl(x.f, loc))
-            quit("not found table[" + tag_str(loc) + "]" + x.hint);
         x.ss = load_strikes(x.f, x.log);
         x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
                                    x.bmf, x.bdf});
@@ -63,10 +58,10 @@ static void prepare(bmf_export &x)
 }
 
 bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
-                         int jobs, const std::string &hint, bool bmf, bool bdf)
+                         int jobs, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, hint, bmf, bdf, {}, {}, {}, 0, {}, {}, {},
-                                    {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, bmf, bdf, {}, {}, {}, 0, {}, {}, {}, {}, {},
+                                    {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread([&x = *x] { prepare(x); });
@@ -78,12 +73,17 @@ bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::s
     return x;
 }
 
+void bmf_heads(bool bmf, bool bdf, logbuf &log)
+{
+    if (bmf)
+        lprintf(log, "create bmf\n");
+    if (bdf)
+        lprintf(log, "create bdf\n");
+}
+
 uint32_t end_bmf(bmf_export &x, logbuf &log)
 {
-    if (x.bmf)
-        lprintf(log, "create bmf\n");
-    if (x.bdf)
-        lprintf(log, "create bdf\n");
+    bmf_heads(x.bmf, x.bdf, log);
     if (x.prep.joinable())
         x.prep.join();
     else

@@ -18,9 +18,12 @@ using bmf_export_ptr = std::unique_ptr<bmf_export, bmf_export_end>;
 
 // Begins the export of f to ofn_<size> files in sink (on other threads when
 // jobs > 1): bmf files with bmf, BDF files (ofn_<size>.bdf) with bdf, or
-// both. A face without strikes ends the run with its missing table and hint.
+// both. A face without strikes ends the run with its missing table.
 bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
-                         int jobs, const std::string &hint, bool bmf, bool bdf);
+                         int jobs, bool bmf, bool bdf);
+
+// The lines an export begins with: "create bmf" with bmf, "create bdf" with bdf.
+void bmf_heads(bool bmf, bool bdf, logbuf &log);
 
 // Prints "create bmf" (and "create bdf") and does the rest in order: each
 // line, each error and each file as a serial run has them. Returns the BDF

@@ -332,7 +332,7 @@ void end_strike(walk_st &s, uint64_t matches)
 {
     close_bmf(s.w.bf, s.j.nm, s.r.out);
     if (s.j.bdf)
-        write_bdf(s.j.sink, s.w.bdf, bdf_path(s.j.ofn + "_" + std::to_string(s.w.ppem)),
+        write_bdf(s.j.sink, s.w.bdf, bdf_path(bmf_path(s.j.ofn, s.w.ppem)),
                   s.w.bdf_out, s.r.bdf_out, s.r.log);
     s.r.work = 65536 + s.w.nsub + matches;
 }

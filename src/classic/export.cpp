@@ -8,6 +8,7 @@
 #include "bdf_out/bdf.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf.h"
+#include "bmf_out/phase.h"
 #include "classic/font_load.h"
 #include "classic/macuni.h"
 #include "classic/names.h"
@@ -51,10 +52,7 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
                    const std::string &ofn, bool bmf, bool bdf, logbuf &log)
 {
     int written = 0;
-    if (bmf)
-        lprintf(log, "create bmf\n");
-    if (bdf)
-        lprintf(log, "create bdf\n");
+    bmf_heads(bmf, bdf, log);
     if (!cf.notes.empty())
         lprintf(log, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), log);

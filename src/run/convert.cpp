@@ -15,6 +15,7 @@
 #include "run/face_name.h"
 #include "run/ctx.h"
 #include "run/run.h"
+#include "sfnt_in/face_info.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
 
@@ -30,7 +31,9 @@ constexpr const char no_bdf_err[] = "no bdf file written";
 
 // Converts face n to ofn.ttf, and with -be to its bmf files; returns once
 // they are complete, ends the run (or with --all-faces the face) otherwise.
-void convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string &ofn)
+// False: -be or --bdf asked for the strikes of an sfnt face that has none,
+// and it got its .ttf alone.
+bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string &ofn)
 {
     const bool strikes = c.opt.be || c.opt.bdf;
     if (n >= c.all.sfnt.size()) {
@@ -48,18 +51,37 @@ void convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
         const int ttfs = classic_ttf(c.faces.in, cf, sink, ofn, c.log, strikes ? said : c.log);
         if (ttfs == 0 && !strikes)
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
-        return;
+        return true;
     }
     c.font = face_font(c.all, n);
-    plan_tbl(c.font, c.opt.be, c.opt.all, c.plan, c.log);
+    // A face without strikes is written as a run without -be writes it: the
+    // user asked for its outlines too, and the bitmaps take nothing from it.
+    const bool bare = strikes && !has_strikes(c.font);
+    plan_tbl(c.font, c.opt.be && !bare, c.opt.all, c.plan, c.log);
     bmf_export_ptr bmf;
-    if (strikes)
-        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, bitmap_hint(c.all, n), c.opt.be, c.opt.bdf);
+    if (strikes && !bare)
+        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, c.opt.be, c.opt.bdf);
     emit_ttf(c.font, c.plan, c.out, sink, ofn, c.log);
     write_dir(c.plan, c.out, c.log);
+    if (bare) {
+        bmf_heads(c.opt.be, c.opt.bdf, c.log);
+        return false;
+    }
     // A --bdf run is for its BDF files: one that wrote none failed.
     if (bmf && end_bmf(*bmf, c.log) == 0 && c.opt.bdf)
         quit(no_bdf_err);
+    return true;
+}
+
+// A run of one face that found no strikes to export: it failed, as the
+// strikes were what it was asked for, but the .ttf it wrote stays.
+run_end no_strikes(const run_ctx &c, size_t n)
+{
+    uint32_t dat, loc;
+    bitmap_tags(c.font, dat, loc);
+    const std::string &o = c.opt.ofn;
+    return run_end{"not found table[" + tag_str(loc) + "]" + bitmap_hint(c.all, n),
+                   o + ": no bitmap strikes; " + o + ".ttf holds the outlines", true};
 }
 
 // The outputs of one face of --all-faces, passed on to the run's sink and
@@ -100,7 +122,7 @@ struct face_sink : glyphwain::sink {
 // the last when any did, keeping the outputs of those that succeeded.
 run_end convert_all(run_ctx &c)
 {
-    const std::vector<std::string> names = face_names(c.all);
+    const std::vector<std::string> names = face_names(c.all, c.opt.ofn);
     if (names.empty())
         quit("file is not macttf");
     size_t failed = 0;
@@ -108,7 +130,9 @@ run_end convert_all(run_ctx &c)
         lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
         face_sink fs(c.sink);
         try {
-            convert_face(c, fs, n, c.opt.ofn + "-" + names[n]);
+            // -be asks for the bitmaps the file has: a face without them is done.
+            if (!convert_face(c, fs, n, c.opt.ofn + "-" + names[n]))
+                lprintf(c.log, "face %zu: no bitmap strikes, .ttf only\n", n + 1);
         } catch (const quit_sig &q) {
             of_drop(c.out);
             fs.take_back();
@@ -134,7 +158,9 @@ std::optional<run_end> convert_faces(run_ctx &c)
     }
     if (c.opt.every)
         return convert_all(c);
-    convert_face(c, c.sink, choose_face(c.all, c.opt.face), c.opt.ofn);
+    const size_t n = choose_face(c.all, c.opt.face);
+    if (!convert_face(c, c.sink, n, c.opt.ofn))
+        return no_strikes(c, n);
     return run_end{};
 }
 

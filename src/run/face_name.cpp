@@ -1,8 +1,15 @@
 #include "run/face_name.h"
+#include <algorithm>
+#include <map>
 #include <set>
 #include "base/quit.h"
+#include "bdf_out/bdf.h"
+#include "bmf_out/bmf.h"
+#include "classic/names.h"
+#include "classic/ttf.h"
 #include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
+#include "sink/tmp_name.h"
 
 std::string safe_name(const std::string &s)
 {
@@ -19,7 +26,10 @@ std::string safe_name(const std::string &s)
 }
 
 namespace {
-std::string sfnt_name(const all_faces &af, size_t n)
+// The longest file name a file system takes (NAME_MAX of Linux and macOS).
+constexpr size_t file_name_max = 255;
+
+face_info sfnt_info(const all_faces &af, size_t n)
 {
     face_info fi;
     try {
@@ -27,28 +37,98 @@ std::string sfnt_name(const all_faces &af, size_t n)
     } catch (const quit_sig &) {
         // A directory that does not read: the face fails in its turn.
     }
+    return fi;
+}
+
+std::string sfnt_name(const face_info &fi)
+{
     if (!fi.ps.empty())
         return fi.ps;
     if (fi.family.empty() || fi.style.empty())
         return fi.family;
     return fi.family + "-" + fi.style;
 }
+
+std::vector<std::string> sfnt_outputs(const face_info &fi)
+{
+    std::vector<std::string> o{".ttf"};
+    for (int s : fi.sizes) {
+        o.push_back(bmf_path("", s));
+        o.push_back(bdf_path(o.back()));
+    }
+    return o;
 }
 
-std::vector<std::string> face_names(const all_faces &af)
+std::vector<std::string> classic_outputs(const classic_face &cf)
 {
+    std::vector<std::string> o;
+    for (const classic_strike &s : cf.strikes) {
+        o.push_back(style_ttf_path("", s.style));
+        o.push_back(strike_path("", s.size, s.style));
+        o.push_back(bdf_path(o.back()));
+    }
+    return o;
+}
+
+// The first n bytes of s, and at least one: names are ASCII here, so any
+// cut lies between characters. A name that cannot fit gets its own error
+// when its file is made.
+std::string cut(const std::string &s, long n)
+{
+    return s.substr(0, static_cast<size_t>(std::max(n, 1L)));
+}
+}
+
+std::vector<std::string> face_names(const all_faces &af, const std::string &ofn)
+{
+    const size_t slash = ofn.rfind('/');
+    const size_t base = ofn.size() - (slash == std::string::npos ? 0 : slash + 1);
     std::vector<std::string> out;
-    std::set<std::string> taken;
+    std::set<std::string> names, files;   // files: each name with what follows it
+    // Per name and room, the suffix below which every name is taken: a
+    // file of many faces of one name is not walked again for each.
+    std::map<std::pair<std::string, long>, int> from;
     const size_t n = af.sfnt.size() + af.classic.size();
     for (size_t i = 0; i < n; i++) {
-        std::string nm = safe_name(i < af.sfnt.size()
-                                       ? sfnt_name(af, i)
-                                       : mac_roman_utf8(af.classic[i - af.sfnt.size()].res_name));
+        std::string nm;
+        std::vector<std::string> sfx;
+        if (i < af.sfnt.size()) {
+            const face_info fi = sfnt_info(af, i);
+            nm = safe_name(sfnt_name(fi));
+            sfx = sfnt_outputs(fi);
+        } else {
+            const classic_face &cf = af.classic[i - af.sfnt.size()];
+            nm = safe_name(mac_roman_utf8(cf.res_name));
+            sfx = classic_outputs(cf);
+        }
         if (nm.empty())
             nm = "face" + std::to_string(i + 1);
-        std::string u = nm;
-        for (int k = 2; !taken.insert(u).second; k++)
-            u = nm + "-" + std::to_string(k);
+        size_t longest = 0;
+        for (const std::string &x : sfx)
+            longest = std::max(longest, x.size());
+        // What a face name may take of the file name: outputname's last
+        // part, '-', the name, its longest output's ending, the temporary one.
+        const long room = long(file_name_max) - long(base + 1 + longest + sizeof tmp_suffix - 1);
+        const auto name_k = [&](int k) {
+            const std::string tail = k == 1 ? "" : "-" + std::to_string(k);
+            return cut(nm, room - long(tail.size())) + tail;
+        };
+        const auto free_k = [&](const std::string &u) {
+            if (names.count(u))
+                return false;
+            return std::none_of(sfx.begin(), sfx.end(),
+                                [&](const std::string &x) { return files.count(u + x) != 0; });
+        };
+        int &k0 = from.try_emplace({nm, room}, 1).first->second;
+        while (names.count(name_k(k0)))
+            k0++;
+        int k = k0;
+        while (!free_k(name_k(k)))
+            k++;
+        const std::string u = name_k(k);
+        names.insert(u);
+        for (const std::string &x : sfx)
+            files.insert(u + x);
         out.push_back(u);
     }
     return out;

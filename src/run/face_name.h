@@ -8,7 +8,13 @@
 // one) becomes '_'.
 std::string safe_name(const std::string &s);
 
-// One name per face of af, in --list order: the PostScript name, else the
-// family and style, else "face<N>"; a classic family's FOND name. A name
-// met again gets -2, -3, ... so that no two faces write the same files.
-std::vector<std::string> face_names(const all_faces &af);
+// One name per face of af, in --list order, for outputs named
+// ofn-<face name>...: the PostScript name, else the family and style, else
+// "face<N>"; a classic family's FOND name. A face whose name an earlier
+// face has, or one of whose outputs an earlier face's would take, gets the
+// next free -2, -3, ... The outputs counted are every file a run of the
+// face may write, whatever its options (its .ttf files, each strike's bmf
+// and BDF file), so that its name is the same in every run. Each name is
+// cut so that the face's longest output, under its temporary name, fits a
+// file name.
+std::vector<std::string> face_names(const all_faces &af, const std::string &ofn);

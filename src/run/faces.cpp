@@ -194,10 +194,7 @@ std::string classic_hint(const all_faces &af)
 std::string bitmap_hint(const all_faces &af, size_t n)
 {
     // Told only when face n has no strikes: the others are not read for nothing.
-    uint32_t dat, loc;
-    const sfnt_font self = font_of(af.in, af.sfnt[n]);
-    bitmap_tags(self, dat, loc);
-    if (search_tbl(self, loc))
+    if (has_strikes(font_of(af.in, af.sfnt[n])))
         return "";
     std::vector<size_t> with;
     for (size_t i = 0; i < af.sfnt.size(); i++) {

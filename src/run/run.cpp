@@ -122,6 +122,15 @@ void open_inp(run_ctx &c)
         if (cp.fd)
             take_input(c, std::move(cp));
     }
+    if (c.file.size == 0) {
+        // Most often a suitcase's data fork, copied without its fork.
+        const std::string &f = c.opt.ifn;
+        const std::string nm = f.substr(f.rfind('/') + 1);
+        quit("file is not macttf",
+             f + ": empty file; its fonts may have been in a resource fork that was lost in "
+                 "copying (looked for ._" + nm + ", .AppleDouble/" + nm + " and __MACOSX/\u2026/._" +
+                 nm + ")");
+    }
     find_faces(c.file, c.faces);
     gather_faces(c.file, c.faces, c.all);
     if (c.all.sfnt.empty() && c.all.classic.empty()) {

@@ -82,6 +82,13 @@ uint32_t glyph_count(const sfnt_font &f)
     return 0x10000;
 }
 
+bool has_strikes(const sfnt_font &f)
+{
+    uint32_t dat, loc;
+    bitmap_tags(f, dat, loc);
+    return search_tbl(f, loc) != nullptr;
+}
+
 void read_face_info(const sfnt_font &f, face_info &fi)
 {
     fi = face_info{};

@@ -22,3 +22,6 @@ uint32_t glyph_count(const sfnt_font &f);
 // The bitmap tables of a face: bdat and bloc, or EBDT and EBLC in their
 // place when it has neither (and has one of those).
 void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc);
+
+// Whether the face has strikes to export: its bloc (or EBLC) is there.
+bool has_strikes(const sfnt_font &f);

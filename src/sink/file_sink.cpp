@@ -9,6 +9,7 @@
 #include <vector>
 #include "platform/fd.h"
 #include "platform/ftype.h"
+#include "sink/tmp_name.h"
 #include "sink/tmp_reg.h"
 
 namespace glyphwain {
@@ -84,7 +85,7 @@ int file_sink::create(const std::string &name, const char *mime)
             if (g.first == st.st_dev && g.second == st.st_ino)
                 return sink_is_input;
     file_out o;
-    std::string tmp = name + ".tmpXXXXXX";
+    std::string tmp = name + tmp_suffix;
     o.fd = unique_fd(mkstemp(tmp.data()));
     if (!o.fd)
         return -1;

@@ -205,8 +205,16 @@ TEST(strike_walk, missing_bitmap_tables)
         run_res r = run_gw({"-be", "in.mac", "out"}, s.dir);
         EXPECT_EQ(r.last(), has_bloc ? "error : not found table[bdat]" : "error : not found table[bloc]");
         EXPECT_EQ(r.status, 1);
-        // A failed run keeps none of its outputs.
-        EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac"}));
+        if (has_bloc) {
+            // Strikes that cannot be read: the run keeps none of its outputs.
+            EXPECT_EQ(s.files(), (std::vector<std::string>{"in.mac"}));
+            continue;
+        }
+        // No strikes at all: the .ttf stays, as a plain run writes it (bdat kept as EBDT).
+        EXPECT_EQ(r.err, std::vector<std::string>{"glyphwain: out: no bitmap strikes; out.ttf holds the outlines"});
+        ASSERT_EQ(s.files(), (std::vector<std::string>{"in.mac", "out.ttf"}));
+        ASSERT_EQ(run_gw({"in.mac", "plain"}, s.dir).status, 0);
+        EXPECT_EQ(read_file(s / "out.ttf"), read_file(s / "plain.ttf"));
     }
 }
 

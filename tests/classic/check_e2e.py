@@ -107,10 +107,13 @@ def ended_in_error(r, label, pattern):
 
 
 def ended_cleanly(r, label):
-    """Either ending, as a damaged input may have: and one only."""
+    """Either ending, as a damaged input may have: and one only. Standard
+    error holds the program's own lines, if any (a face without strikes
+    under -be says its .ttf stays)."""
     ok = (r.rc == 0 and r.last == "complete") or (r.rc == 1 and r.last.startswith("error : "))
     ends = sum(1 for l in r.lines if l == "complete" or l.startswith("error : "))
-    return expect(ok and ends == 1 and not r.err, "%s: %s" % (label, r.what()))
+    other = [l for l in r.err.splitlines() if not l.startswith("glyphwain: ")]
+    return expect(ok and ends == 1 and not other, "%s: %s" % (label, r.what()))
 
 
 def bmf_files(out):

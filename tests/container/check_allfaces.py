@@ -1,11 +1,16 @@
 #!/usr/bin/python3
-"""--all-faces on a four-face dfont, a TTC, a suitcase of sfnt and classic
-faces, one with bitmaps beside faces without, and one holding an OTTO face:
-every face's outputs and lines are those of the same face run alone with
---face=N, byte for byte once renamed outputname-<face name>, and the run
-ends as its faces did. Then a suitcase in a zip as macOS makes it (the data
-file empty, its fork in __MACOSX/.../._name), unzipped, converts from the
-empty file, run from the top of the tree and from elsewhere.
+"""--all-faces on a four-face dfont, TTCs (wqy-zenhei's among them), a
+suitcase of sfnt and classic faces, one with bitmaps beside faces without,
+and one holding an OTTO face, plain, with -be and with -be --bdf: every
+face's outputs and lines are those of the same face run alone with
+--face=N, byte for byte once renamed outputname-<face name>, no two faces
+write one name, the outputs are the same with --jobs=1 and --jobs=8, and
+the run ends as its faces did (a face without strikes, which a run of its
+own fails but keeps the .ttf of, is done); DejaVu Sans alone with -be or
+--bdf fails so, its .ttf that of the plain run. Then a suitcase in a zip as
+macOS makes it (the data file empty, its fork in __MACOSX/.../._name),
+unzipped, converts from the empty file, run from the top of the tree and
+from elsewhere.
 
 usage: check_allfaces.py GLYPHWAIN
 """
@@ -27,6 +32,7 @@ import mkcont  # noqa: E402
 import mkmac  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans"
+WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 MISAKI = "/usr/share/fonts/truetype/misaki/misaki_"
 bad = []
 
@@ -41,47 +47,73 @@ def read(path):
         return f.read()
 
 
-def outputs(gw, args, cwd, outdir):
-    """Status, stdout lines and {name: sha256} of a run writing outdir/o."""
+def outputs(gw, args, cwd, outdir, err=None):
+    """Status, stdout lines and {name: sha256} of a run writing outdir/o;
+    its stderr lines are appended to err when given."""
     shutil.rmtree(outdir, ignore_errors=True)
     os.makedirs(outdir)
     r = subprocess.run([gw] + args + [os.path.join(outdir, "o")], cwd=cwd,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     files = {f: hashlib.sha256(read(os.path.join(outdir, f))).hexdigest()
              for f in sorted(os.listdir(outdir))}
+    if err is not None:
+        err.extend(r.stderr.decode("utf-8", "replace").splitlines())
     return r.returncode, r.stdout.decode("utf-8", "replace").splitlines(), files
 
 
+MODES = ([], ["-be"], ["-be", "--bdf"])
+BARE = "no bitmap strikes, .ttf only"
+
+
+def face_names(lines):
+    """The names of the "face N: name" lines that begin each face."""
+    return [l.split(": ", 1)[1] for l in lines if re.match(r"face \d+: ", l) and
+            not l.endswith(": " + BARE)]
+
+
 def check_all(gw, path, work, what, names=None):
-    """--all-faces against --face=N for every face, plain and with -be;
+    """--all-faces against --face=N for every face, in each of MODES;
     returns the failed faces' count of each mode."""
     r = subprocess.run([gw, "--list", path], stdout=subprocess.PIPE)
     count = len(r.stdout.splitlines())
     failed = []
-    for mode in ([], ["-be"]):
+    for mode in MODES:
         tag = "%s %s" % (what, " ".join(mode) or "plain")
-        st, lines, files = outputs(gw, ["--all-faces"] + mode + [path], work, os.path.join(work, "all"))
-        heads = [i for i, l in enumerate(lines) if re.match(r"face \d+: ", l)]
-        got = [lines[i].split(": ", 1)[1] for i in heads]
-        if len(heads) != count or (names is not None and got != names):
-            fail("%s: face lines %r, %d faces listed" % (tag, got, count))
+        st, lines, files = outputs(gw, ["--all-faces", "--jobs=8"] + mode + [path], work,
+                                   os.path.join(work, "all"))
+        if outputs(gw, ["--all-faces", "--jobs=1"] + mode + [path], work,
+                   os.path.join(work, "all1")) != (st, lines, files):
+            fail("%s: --jobs=1 and --jobs=8 differ" % tag)
+        got = face_names(lines)
+        if len(got) != count or len(set(got)) != count or (names is not None and got != names):
+            fail("%s: face names %r, %d faces listed" % (tag, got, count))
             continue
-        want, n_bad = {}, 0
+        want, n_bad, at = {}, 0, 0
         for k in range(count):
+            err = []
             st1, lines1, files1 = outputs(gw, ["--face=%d" % (k + 1)] + mode + [path], work,
-                                          os.path.join(work, "one"))
-            seg = lines[heads[k] + 1:heads[k + 1] if k + 1 < count else len(lines) - 1]
-            # A face alone ends "complete" or with its error line, which --all-faces keeps.
-            if seg != (lines1[:-1] if st1 == 0 else lines1):
-                fail("%s face %d: lines %r / %r" % (tag, k + 1, seg[-2:], lines1[-2:]))
-            n_bad += st1 != 0
+                                          os.path.join(work, "one"), err)
+            # A face alone ends "complete" or with its error line, which
+            # --all-faces keeps; one without strikes keeps its .ttf, and is done.
+            bare = st1 == 1 and err == ["glyphwain: %s: no bitmap strikes; %s.ttf holds the "
+                                        "outlines" % ((os.path.join(work, "one", "o"),) * 2)]
+            mine = lines1[:-1] if st1 == 0 else lines1
+            if bare:
+                mine = lines1[:-1] + ["face %d: %s" % (k + 1, BARE)]
+            if lines[at] != "face %d: %s" % (k + 1, got[k]) or lines[at + 1:at + 1 + len(mine)] != mine:
+                fail("%s face %d: lines %r / %r" % (tag, k + 1, lines[at:at + 3], mine[-2:]))
+            at += 1 + len(mine)
+            n_bad += st1 != 0 and not bare
             for f, h in files1.items():
-                want["o-" + got[k] + f[1:]] = h
+                name = "o-" + got[k] + f[1:]
+                if name in want:
+                    fail("%s: %s written by two faces" % (tag, name))
+                want[name] = h
         if files != want:
             fail("%s: files %s / %s" % (tag, sorted(files), sorted(want)))
         last = "complete" if n_bad == 0 else "error : %d of %d faces failed" % (n_bad, count)
-        if lines[-1:] != [last] or st != (1 if n_bad else 0):
-            fail("%s: ends %r status %d, not %r" % (tag, lines[-1:], st, last))
+        if lines[at:] != [last] or st != (1 if n_bad else 0):
+            fail("%s: ends %r status %d, not %r" % (tag, lines[at:], st, last))
         print("%s: %d faces, %d failed" % (tag, count, n_bad))
         failed.append(n_bad)
     return failed
@@ -170,17 +202,21 @@ def main():
             with open(os.path.join(work, n), "wb") as f:
                 f.write(b)
         p = lambda n: os.path.join(work, n)  # noqa: E731
-        # (file, face names, failed faces plain, with -be)
+        # (file, face names, failed faces in each of MODES). A face without
+        # strikes is done under -be: only the OTTO face fails.
         cases = [
             (p("dfont4.dfont"), ["DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-Oblique",
-                                 "DejaVuSans-BoldOblique"], [0, 4]),
-            (os.path.join(fx, "two.ttc"), ["DejaVuSans", "DejaVuSans-Bold"], [0, 2]),
-            (os.path.join(fx, "suitcase3.dfont"), None, [0, 3]),
-            # With -be DejaVu fails: it has no strikes.
-            (p("mixed.rsrc"), None, [0, 1]),
-            (p("misaki3.rsrc"), None, [0, 1]),
-            (p("otto.rsrc"), ["DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-Oblique"], [1, 3]),
+                                 "DejaVuSans-BoldOblique"], [0, 0, 0]),
+            (os.path.join(fx, "two.ttc"), ["DejaVuSans", "DejaVuSans-Bold"], [0, 0, 0]),
+            (os.path.join(fx, "suitcase3.dfont"), None, [0, 0, 0]),
+            (p("mixed.rsrc"), None, [0, 0, 0]),
+            (p("misaki3.rsrc"), None, [0, 0, 0]),
+            (p("otto.rsrc"), ["DejaVuSans", "DejaVuSans-Bold", "DejaVuSans-Oblique"], [1, 1, 1]),
         ]
+        if os.path.exists(WQY):
+            # Two faces of outlines only, and one with strikes.
+            cases.append((WQY, ["WenQuanYiZenHei", "WenQuanYiZenHeiMono", "WenQuanYiZenHeiSharp"],
+                          [0, 0, 0]))
         for path, names, want in cases:
             got = check_all(gw, path, work, os.path.basename(path), names)
             if got and got != want:
@@ -188,13 +224,22 @@ def main():
         # The classic families' names are their FOND names.
         st, lines, files = outputs(gw, ["--all-faces", "-be", p("mixed.rsrc")], work,
                                    os.path.join(work, "all"))
-        heads = [l for l in lines if re.match(r"face \d+: ", l)]
-        if heads[2:] != ["face 3: Gwtest", "face 4: Gwcyr"]:
-            fail("classic names %r" % heads)
-        hint = ("error : not found table[bloc] (face 2 of the file has bitmaps, and its classic "
-                "bitmap fonts are faces 3, 4)")
-        if lines[:lines.index(heads[1])][-1:] != [hint]:
-            fail("mixed -be face 1: %r" % lines[:lines.index(heads[1])][-1:])
+        if face_names(lines)[2:] != ["Gwtest", "Gwcyr"]:
+            fail("classic names %r" % face_names(lines))
+        if lines[:lines.index("face 2: MisakiGothic")][-1:] != ["face 1: " + BARE]:
+            fail("mixed -be face 1: %r" % lines[:lines.index("face 2: MisakiGothic")][-1:])
+        # DejaVu Sans alone, with -be or --bdf: the run fails, as it has no
+        # strikes, but leaves the .ttf a plain run writes, and says so.
+        with open(p("dejavu.mac"), "wb") as f:
+            f.write(as_true(DEJAVU + ".ttf"))
+        plain = outputs(gw, [p("dejavu.mac")], work, os.path.join(work, "plain"))
+        for mode in (["-be"], ["--bdf"]):
+            err = []
+            st, lines, files = outputs(gw, mode + [p("dejavu.mac")], work, os.path.join(work, "be"), err)
+            if (st, lines[-1:], files) != (1, ["error : not found table[bloc]"], plain[2]) or \
+                    err != ["glyphwain: %s: no bitmap strikes; %s.ttf holds the outlines" %
+                            ((os.path.join(work, "be", "o"),) * 2)]:
+                fail("DejaVu %s: status %d, %r, %s, %r" % (mode, st, lines[-1:], sorted(files), err))
         err = "error : face 2 is not TrueType (version OTTO)"
         st, lines, files = outputs(gw, ["--all-faces", p("otto.rsrc")], work, os.path.join(work, "all"))
         if err not in lines or sorted(files) != ["o-DejaVuSans-Oblique.ttf", "o-DejaVuSans.ttf"]:

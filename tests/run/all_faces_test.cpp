@@ -1,8 +1,11 @@
 // --all-faces: the names each face's outputs get, a face that fails amid
 // others, the hint of -be on a face without strikes, and the resource fork
 // a Mac zip leaves in __MACOSX above the unzipped file.
+#include <glyphwain/convert.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include "classic/classic_kit.h"
 #include "container/cont_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
@@ -35,6 +38,36 @@ bytes fork_of(const std::vector<bytes> &faces)
     for (size_t i = 0; i < faces.size(); i++)
         rs.push_back({"sfnt", int16_t(128 + i), faces[i]});
     return make_fork(rs).b;
+}
+
+// A classic family of 12-point fonts, one of each style given (FOND id
+// fam, its fonts from fam * 128 up).
+std::vector<rsrc> classic_family(const char *name, int16_t fam, const std::vector<uint16_t> &styles)
+{
+    nf_font f;
+    f.first = f.last = 'A';
+    f.ascent = 2;
+    f.chars = {{'A', {"#.", ".#"}, 0, 3}};
+    f.missing = {0, {"##", "##"}, 0, 3};
+    std::vector<fond_ent> ents;
+    std::vector<rsrc> rs;
+    for (size_t i = 0; i < styles.size(); i++) {
+        const int16_t id = int16_t(fam * 128 + int(i));
+        ents.push_back({12, styles[i], id});
+        rs.push_back({"NFNT", id, make_nfnt(f)});
+    }
+    rs.insert(rs.begin(), {"FOND", fam, make_fond(fam, ents), name});
+    return rs;
+}
+
+// The "face N: name" lines that begin each face.
+std::vector<std::string> face_lines(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+        if (l.rfind("face ", 0) == 0 && l.find(": no bitmap strikes") == std::string::npos)
+            out.push_back(l.substr(l.find(": ") + 2));
+    return out;
 }
 
 const std::vector<std::string> usage = {"error : glyphwain  ver.0.00",
@@ -115,30 +148,57 @@ TEST(all_faces, every_face_done_is_complete_and_face_with_it_is_a_usage_error)
     EXPECT_EQ(s.files().size(), 3u);
 }
 
-TEST(all_faces, be_on_a_face_without_strikes_names_those_with_them)
+// -be or --bdf on a face without strikes: a run of that face fails, naming
+// the faces that have bitmaps, but keeps the .ttf a plain run writes; under
+// --all-faces the face is done with its .ttf.
+TEST(all_faces, be_on_a_face_without_strikes_keeps_its_ttf)
 {
     scratch s;
     write_file(s / "mixed.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true),
                                           named_font("A", "D", "More", true)}));
     write_file(s / "one.rsrc", fork_of({named_font("A", "B", "Plain"), named_font("A", "C", "Bits", true)}));
     write_file(s / "none.rsrc", fork_of({named_font("A", "B", "P"), named_font("A", "C", "Q")}));
+    const std::string kept = "glyphwain: o: no bitmap strikes; o.ttf holds the outlines";
     struct {
         std::vector<std::string> args;
         std::string last;
+        std::vector<std::string> err, files;
+        std::string plain;   // the output that is face 1's plain .ttf, if any
     } cases[] = {
-        {{"-be", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)"},
-        {{"-be", "--face=3", "mixed.rsrc", "o"}, "complete"},
-        {{"-be", "one.rsrc", "o"}, "error : not found table[bloc] (face 2 of the file has bitmaps)"},
-        {{"-be", "none.rsrc", "o"}, "error : not found table[bloc]"},
-        {{"-be", "--all-faces", "mixed.rsrc", "o"}, "error : 1 of 3 faces failed"},
+        {{"-be", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)",
+         {kept}, {"o.ttf"}, "o.ttf"},
+        {{"--bdf", "mixed.rsrc", "o"}, "error : not found table[bloc] (faces 2, 3 of the file have bitmaps)",
+         {kept}, {"o.ttf"}, "o.ttf"},
+        {{"-be", "--face=3", "mixed.rsrc", "o"}, "complete", {}, {"o.ttf", "o_8"}, ""},
+        {{"-be", "one.rsrc", "o"}, "error : not found table[bloc] (face 2 of the file has bitmaps)", {kept},
+         {"o.ttf"}, "o.ttf"},
+        {{"-be", "--jobs=1", "none.rsrc", "o"}, "error : not found table[bloc]", {kept}, {"o.ttf"}, "o.ttf"},
+        {{"-be", "--bdf", "--all-faces", "mixed.rsrc", "o"}, "complete", {},
+         {"o-Bits.ttf", "o-Bits_8", "o-Bits_8.bdf", "o-More.ttf", "o-More_8", "o-More_8.bdf",
+          "o-Plain.ttf"},
+         "o-Plain.ttf"},
     };
     for (const auto &c : cases) {
-        run_res r = run_gw(c.args, s.dir);
+        scratch t;
+        const std::string in = c.args[c.args.size() - 2];
+        write_file(t / in, read_file(s / in));
+        run_res r = run_gw(c.args, t.dir);
         EXPECT_EQ(r.last(), c.last) << c.args[1];
+        EXPECT_EQ(r.status, c.last == "complete" ? 0 : 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+        std::vector<std::string> want = c.files;
+        want.push_back(in);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(t.files(), want) << c.args[1];
+        if (c.plain.empty())
+            continue;
+        ASSERT_EQ(run_gw({"--face=1", in, "plain"}, t.dir).status, 0);
+        EXPECT_EQ(read_file(t / c.plain), read_file(t / "plain.ttf")) << c.args[1];
     }
-    EXPECT_TRUE(file_exists(s / "o-Bits_8"));
-    EXPECT_TRUE(file_exists(s / "o-More_8"));
-    EXPECT_TRUE(file_exists(s / "o-Bits.ttf"));
+    run_res r = run_gw({"-be", "--all-faces", "mixed.rsrc", "o"}, s.dir);
+    const auto f2 = std::find(r.lines.begin(), r.lines.end(), "face 2: Bits");
+    ASSERT_NE(f2, r.lines.end());
+    EXPECT_EQ(f2[-1], "face 1: no bitmap strikes, .ttf only");
 }
 
 // The tree an unzipped Mac zip leaves: the data file empty, its fork in
@@ -183,5 +243,72 @@ TEST(all_faces, fork_in_macosx_above_the_input)
         run_res a = run_gw({"--all-faces", c.inp, s / "out"}, cwd);
         EXPECT_EQ(a.last(), "complete") << c.what;
         EXPECT_TRUE(file_exists(s / ("out-" + c.want + ".ttf"))) << c.what;
+    }
+}
+
+// No output of --all-faces takes another's name: a face whose outputs would
+// take a name an earlier face's take gets the next free -2, and a name too
+// long for the file system is cut, so that the longest output under its
+// temporary name (.tmpXXXXXX) is a file name of at most 255 bytes. The names
+// are settled before anything is written: the same whatever the options
+// and jobs.
+TEST(all_faces, output_names_never_collide_and_fit)
+{
+    const std::string a290(290, 'a'), c250(250, 'C');
+    std::vector<rsrc> bbold = classic_family("B", 3, {0, 1});
+    bbold.insert(bbold.begin(), {"sfnt", 128, named_font("B", "Bold", "B_Bold")});
+    std::vector<rsrc> longs = classic_family(c250.c_str(), 4, {0, 1, 3});
+    longs.insert(longs.begin(), {{"sfnt", 128, named_font(a290 + "one", "Regular", "", true)},
+                                 {"sfnt", 129, named_font(a290 + "two", "Regular", "", true)},
+                                 {"sfnt", 130, named_font("Short", "", "Short", true)}});
+    // The longest output of a face with one 8-pixel strike ends _8.bdf, a
+    // classic Bold Italic one _12_BoldItalic.bdf: "o-", the name and these
+    // take all but the 10 bytes of the temporary ending.
+    const size_t sfnt_room = 255 - 10 - 2 - 6, cls_room = 255 - 10 - 2 - 18;
+    struct {
+        const char *what;
+        bytes fork;
+        std::vector<std::string> names;
+        size_t longest;   // the longest file name written
+    } cases[] = {
+        {"a family named as another's style", make_fork(bbold).b, {"B_Bold", "B-2"},
+         std::string("o-B-2_12_Bold.bdf").size()},
+        {"names too long, the same once cut", make_fork(longs).b,
+         {a290.substr(0, sfnt_room), a290.substr(0, sfnt_room - 2) + "-2", "Short",
+          c250.substr(0, cls_room)},
+         255 - 10},
+    };
+    for (const auto &c : cases) {
+        scratch s, out;
+        write_file(s / "in.rsrc", c.fork);
+        // In another folder: only the file name's own bytes count.
+        run_res r = run_gw({"--all-faces", "-be", "--bdf", "in.rsrc", out / "o"}, s.dir);
+        EXPECT_EQ(r.last(), "complete") << c.what;
+        EXPECT_EQ(face_lines(r.lines), c.names) << c.what;
+        EXPECT_EQ(face_lines(run_gw({"--all-faces", "in.rsrc", "o"}, s.dir).lines), c.names) << c.what;
+        size_t longest = 0;
+        for (const std::string &f : out.files())
+            longest = std::max(longest, f.size());
+        EXPECT_EQ(longest, c.longest) << c.what;
+        // Every output is its own file, the same bytes whatever the jobs.
+        std::vector<glyphwain::output> by_jobs[2];
+        for (int j : {0, 1}) {
+            glyphwain::options o;
+            o.all_faces = o.be = o.bdf = true;
+            o.jobs = j == 0 ? 1 : 8;
+            o.output = "o";
+            glyphwain::mem_sink ms;
+            EXPECT_EQ(glyphwain::convert(c.fork.data(), c.fork.size(), o, ms).status, 0) << c.what;
+            by_jobs[j] = std::move(ms.outputs);
+        }
+        std::set<std::string> names;
+        for (const glyphwain::output &f : by_jobs[0])
+            EXPECT_TRUE(names.insert(f.name).second) << c.what << ": " << f.name << " twice";
+        EXPECT_EQ(names.size(), out.files().size()) << c.what;
+        ASSERT_EQ(by_jobs[0].size(), by_jobs[1].size()) << c.what;
+        for (size_t i = 0; i < by_jobs[0].size(); i++) {
+            EXPECT_EQ(by_jobs[0][i].name, by_jobs[1][i].name) << c.what;
+            EXPECT_EQ(by_jobs[0][i].bytes, by_jobs[1][i].bytes) << c.what;
+        }
     }
 }

@@ -33,10 +33,10 @@ bytes classic_fork()
 
 // Standard output of each kind of run, as the program wrote it before it
 // had diagnostics.
-const std::string converted =
+const std::string ttf_lines =
     "open for output(ttf)\nOS/2\ncmap\ncopytbl[glyf]\nhead\ncopytbl[hhea]\ncopytbl[hmtx]\n"
-    "copytbl[loca]\ncopytbl[maxp]\nname\ncopytbl[post]\ncreate table-index\nsum\nset MIME\n"
-    "complete\n";
+    "copytbl[loca]\ncopytbl[maxp]\nname\ncopytbl[post]\ncreate table-index\nsum\nset MIME\n";
+const std::string converted = ttf_lines + "complete\n";
 const std::string usage =
     "error : glyphwain  ver.0.00\nusage:\tglyphwain [-be] macttf outputname\n";
 const std::string no_input = "error : cannot open inp-file\n";
@@ -53,12 +53,14 @@ struct msg_case {
     std::vector<std::string> files;   // in the folder afterwards
 };
 
-// Runs each case in a folder holding in.mac and an empty directory adir.
+// Runs each case in a folder holding in.mac, an empty file empty.mac and an
+// empty directory adir.
 void check_cases(const std::vector<msg_case> &cases, unsigned alarm_s = 0)
 {
     for (const msg_case &c : cases) {
         scratch s;
         write_file(s / "in.mac", plain_font());
+        write_file(s / "empty.mac", {});
         std::filesystem::create_directory(s / "adir");
         run_res r = run_gw_as(c.args, s.dir, run_how{0, -1, alarm_s});
         EXPECT_EQ(r.out, c.out) << c.what;
@@ -76,14 +78,22 @@ std::string see_help(const std::string &what, const std::string &reason)
 
 TEST(messages, mistaken_command_lines)
 {
-    const std::vector<std::string> left = {"adir", "in.mac"};
-    const std::vector<std::string> ttf = {"adir", "in.mac", "out.ttf"};
+    const std::vector<std::string> left = {"adir", "empty.mac", "in.mac"};
+    const std::vector<std::string> ttf = {"adir", "empty.mac", "in.mac", "out.ttf"};
     check_cases({
         {"a missing file", {"missing.mac", "out"}, no_input, 1,
          {"glyphwain: missing.mac: No such file or directory"}, left},
         {"a directory as input", {"adir", "out"}, no_input, 1, {"glyphwain: adir: Is a directory"}, left},
         {"a device as input", {"/dev/null", "out"}, no_input, 1,
          {"glyphwain: /dev/null: not a regular file"}, left},
+        {"an empty file without its fork", {"empty.mac", "out"}, "error : file is not macttf\n", 1,
+         {"glyphwain: empty.mac: empty file; its fonts may have been in a resource fork that was "
+          "lost in copying (looked for ._empty.mac, .AppleDouble/empty.mac and "
+          "__MACOSX/\u2026/._empty.mac)"},
+         left},
+        {"-be on a face without strikes", {"-be", "in.mac", "out"},
+         ttf_lines + "create bmf\nerror : not found table[bloc]\n", 1,
+         {"glyphwain: out: no bitmap strikes; out.ttf holds the outlines"}, ttf},
         {"a misspelt option", {"--BE", "in.mac", "out"}, converted, 0,
          {"glyphwain: --BE: unknown option, skipped"}, ttf},
         {"unknown options, one line each", {"-x", "-", "in.mac", "out"}, converted, 0,
@@ -91,7 +101,7 @@ TEST(messages, mistaken_command_lines)
         {"an option after the operands", {"in.mac", "-be", "out"}, converted, 0,
          {"glyphwain: -be: taken as outputname (options go ahead of the operands)",
           "glyphwain: out: extra operand, ignored"},
-         {"-be.ttf", "adir", "in.mac"}},
+         {"-be.ttf", "adir", "empty.mac", "in.mac"}},
         {"three operands", {"in.mac", "out", "more"}, converted, 0,
          {"glyphwain: more: extra operand, ignored"}, ttf},
         {"four operands", {"in.mac", "out", "more", "most"}, converted, 0,
