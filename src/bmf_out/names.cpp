@@ -32,7 +32,7 @@ static void win_str(rdr s, char *dst)
 
 void get_names(const sfnt_font &f, bmf_names &nm, logbuf &log)
 {
-    const tbl_data name = load_whole(f, tag4("name"), "not found table[name]");
+    const tbl_data name = load_whole(f, tag4("name"));
     const rdr t = name.r;
     nm = bmf_names{};
     char *const by_id[3] = {nm.copyright, nm.family, nm.style};

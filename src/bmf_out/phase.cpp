@@ -8,10 +8,10 @@
 #include "bmf_out/strike.h"
 #include "base/quit.h"
 #include "platform/cpu.h"
-#include "sfnt_in/face_info.h"
 
 struct bmf_export {
-    const sfnt_font &f;
+    const sfnt_face &f;
+    const cmap_choice &cmap;
     glyphwain::sink &sink;
     const std::string &ofn;
     int jobs;
@@ -43,25 +43,25 @@ void bmf_export_end::operator()(bmf_export *x) const
 static void prepare(bmf_export &x)
 {
     try {
-        get_names(x.f, x.nm, x.log);
-        make_gmap(x.f, x.cm);
+        get_names(x.f.font, x.nm, x.log);
+        make_gmap(x.cmap, x.cm);
         x.hashsize = hash_slots(x.cm.mapcnt);
         make_codes(x.cm.gmap.data(), x.codes);
         x.ss = load_strikes(x.f, x.log);
         x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
                                    x.bmf, x.bdf});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
-        load_bdat(x.f, x.ss, x.pool.get());
+        load_bdat(x.f.font, x.ss, x.pool.get());
     } catch (...) {
         x.err = std::current_exception();
     }
 }
 
-bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
-                         int jobs, bool bmf, bool bdf)
+bmf_export_ptr begin_bmf(const sfnt_face &f, const cmap_choice &cm, glyphwain::sink &sink,
+                         const std::string &ofn, int jobs, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, sink, ofn, jobs, bmf, bdf, {}, {}, {}, 0, {}, {}, {}, {}, {},
-                                    {}});
+    bmf_export_ptr x(new bmf_export{f, cm, sink, ofn, jobs, bmf, bdf, {}, {}, {}, 0, {}, {}, {},
+                                    {}, {}, {}});
     if (jobs > 1) {
         try {
             x->prep = std::thread([&x = *x] { prepare(x); });

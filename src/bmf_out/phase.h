@@ -8,7 +8,8 @@
 #include <string>
 #include <glyphwain/convert.h>
 #include "base/log.h"
-#include "sfnt_in/tbl.h"
+#include "cmap/cmap_choice.h"
+#include "sfnt_in/sfnt_face.h"
 
 struct bmf_export;
 struct bmf_export_end {
@@ -16,11 +17,12 @@ struct bmf_export_end {
 };
 using bmf_export_ptr = std::unique_ptr<bmf_export, bmf_export_end>;
 
-// Begins the export of f to ofn_<size> files in sink (on other threads when
-// jobs > 1): bmf files with bmf, BDF files (ofn_<size>.bdf) with bdf, or
-// both. A face without strikes ends the run with its missing table.
-bmf_export_ptr begin_bmf(const sfnt_font &f, glyphwain::sink &sink, const std::string &ofn,
-                         int jobs, bool bmf, bool bdf);
+// Begins the export of f, its codes from the map cm chose, to ofn_<size>
+// files in sink (on other threads when jobs > 1): bmf files with bmf, BDF
+// files (ofn_<size>.bdf) with bdf, or both. Both must outlive the export.
+// A face without strikes ends the run with its missing table.
+bmf_export_ptr begin_bmf(const sfnt_face &f, const cmap_choice &cm, glyphwain::sink &sink,
+                         const std::string &ofn, int jobs, bool bmf, bool bdf);
 
 // The lines an export begins with: "create bmf" with bmf, "create bdf" with bdf.
 void bmf_heads(bool bmf, bool bdf, logbuf &log);

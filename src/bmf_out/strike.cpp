@@ -5,18 +5,16 @@
 #include "base/quit.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/strike_walk.h"
-#include "sfnt_in/face_info.h"
 
-strike_set load_strikes(const sfnt_font &f, logbuf &log)
+strike_set load_strikes(const sfnt_face &face, logbuf &log)
 {
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
-    const TBLHD *blp = search_tbl(f, loc);
+    const sfnt_font &f = face.font;
+    const TBLHD *blp = search_tbl(f, face.loc);
     if (!blp)
-        quit("not found table[" + tag_str(loc) + "]");
-    const TBLHD *bdp = search_tbl(f, dat);
+        quit_missing(face.loc);
+    const TBLHD *bdp = search_tbl(f, face.dat);
     if (!bdp)
-        quit("not found table[" + tag_str(dat) + "]");
+        quit_missing(face.dat);
     const TBLHD bl = *blp, bd = *bdp;
     if (!tbl_in_file(f, bl))
         broken_tbl(bl.tag);

@@ -10,7 +10,7 @@
 #include "bmf_out/strike_idx.h"
 #include "bmf_out/strike_job.h"
 #include "sfnt_in/sbit_img.h"
-#include "sfnt_in/tbl.h"
+#include "sfnt_in/sfnt_face.h"
 
 // The strikes of bloc: ns as it says, n of them inside it.
 struct strike_set {
@@ -24,7 +24,7 @@ struct strike_set {
 // Checks "bloc" and "bdat", loads bloc into storage of the set's own with
 // room for bdat right behind it, and counts the strikes, with a line for
 // those outside bloc.
-strike_set load_strikes(const sfnt_font &f, logbuf &log);
+strike_set load_strikes(const sfnt_face &face, logbuf &log);
 
 // Which of the first n strikes of bloc are passed over: an earlier strike
 // of the same size writes their file. The file of one strike would

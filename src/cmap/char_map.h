@@ -5,12 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "sfnt_in/tbl.h"
+#include "cmap/cmap_choice.h"
 
 struct char_map {
     std::vector<uint16_t> gmap;   // code to glyph, 0: none; 65,536 entries once made
     uint16_t mapcnt = 0;   // entries written, saturating at 0xFFFF
 };
 
-// Builds m.gmap and m.mapcnt.
-void make_gmap(const sfnt_font &f, char_map &m);
+// Builds m.gmap and m.mapcnt from the face's chosen map.
+void make_gmap(const cmap_choice &c, char_map &m);

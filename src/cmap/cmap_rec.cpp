@@ -3,14 +3,14 @@
 
 namespace {
 // The header's count, where the records start, and a record's length.
-constexpr int cmap_num_tables = 2, cmap_recs = 4, cmap_rec_len = 8;
+constexpr int cmap_num_tables = 2, cmap_recs_at = 4, cmap_rec_len = 8;
 // A record's fields, from its start.
 constexpr int cr_pid = 0, cr_eid = 2, cr_off = 4;
 }
 
 uint64_t cmap_recs_len(uint16_t n)
 {
-    return cmap_recs + cmap_rec_len * uint64_t(n);
+    return cmap_recs_at + cmap_rec_len * uint64_t(n);
 }
 
 bool rd_cmap_count(rdr cmap, uint16_t &n)
@@ -20,7 +20,7 @@ bool rd_cmap_count(rdr cmap, uint16_t &n)
 
 bool rd_cmap_rec(rdr cmap, uint32_t i, cmap_rec &r)
 {
-    const uint64_t at = cmap_recs + cmap_rec_len * uint64_t(i);
+    const uint64_t at = cmap_recs_at + cmap_rec_len * uint64_t(i);
     return rd_u16(cmap, at + cr_pid, r.pid) && rd_u16(cmap, at + cr_eid, r.eid) &&
            rd_u32(cmap, at + cr_off, r.off);
 }
@@ -33,23 +33,37 @@ void put_cmap_hdr(unsigned char *t, uint16_t n)
 
 void put_cmap_rec(unsigned char *t, uint32_t i, const cmap_rec &r)
 {
-    unsigned char *at = t + cmap_recs + cmap_rec_len * size_t(i);
+    unsigned char *at = t + cmap_recs_at + cmap_rec_len * size_t(i);
     put_be16(at + cr_pid, r.pid);
     put_be16(at + cr_eid, r.eid);
     put_be32(at + cr_off, r.off);
 }
 
-cmap_pick_res cmap_pick(rdr cmap, uint32_t &S, bool *bmp)
+cmap_recs read_recs(rdr cmap)
 {
+    cmap_recs rs;
     uint16_t n;
-    if (!rd_cmap_count(cmap, n))
-        return cm_cut;
+    if (!rd_cmap_count(cmap, n)) {
+        rs.cut = true;
+        return rs;
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        cmap_rec r;
+        if (!rd_cmap_rec(cmap, i, r)) {
+            rs.cut = true;
+            break;
+        }
+        rs.r.push_back(r);
+    }
+    return rs;
+}
+
+cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &S, bool *bmp)
+{
     // Lower is better; 3 is no choice yet.
     int best = 3;
-    for (uint32_t i = 0; i < n && best > 0; i++) {
-        cmap_rec r;
-        if (!rd_cmap_rec(cmap, i, r))
-            return best < 3 ? cm_found : cm_cut;
+    for (size_t i = 0; i < rs.r.size() && best > 0; i++) {
+        const cmap_rec &r = rs.r[i];
         const int rank = r.pid == 0 && r.eid == 3 ? 0 : r.pid == 0 && r.eid <= 1 ? 1
                        : r.pid == 3 && r.eid == 1 ? 2 : 3;
         if (rank < best) {
@@ -59,5 +73,5 @@ cmap_pick_res cmap_pick(rdr cmap, uint32_t &S, bool *bmp)
                 *bmp = rank == 0;
         }
     }
-    return best < 3 ? cm_found : cm_none;
+    return best < 3 ? cm_found : rs.cut ? cm_cut : cm_none;
 }

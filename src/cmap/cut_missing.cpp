@@ -1,6 +1,7 @@
 #include "cmap/cut_missing.h"
 #include <algorithm>
 #include "base/quit.h"
+#include "cmap/cmap_rec.h"
 #include "platform/byteord.h"
 
 namespace {
@@ -23,7 +24,7 @@ void put_fmt4(const std::vector<seg> &s, uint16_t lang, std::vector<unsigned cha
         arr += g.arr.size();
     const size_t len = f4_head + 8 * n + 2 * arr;
     if (len > 0xFFFF)
-        quit("converted cmap outgrows format 4");
+        quit(fmt4_full_err);
     b.assign(len, 0);
     int sel = 0;
     while ((2u << sel) <= n)
@@ -122,7 +123,7 @@ sub_cut cut_fmt4(rdr t, uint32_t ng)
             words += o.arr.size() - was;
         }
         if (f4_head + 2 * words > 0xFFFF)
-            quit("converted cmap outgrows format 4");
+            quit(fmt4_full_err);
     });
     if (out.empty() || out.back().end != 0xFFFF)
         out.push_back(seg{0xFFFF, 0xFFFF, 1, false, {}});   // U+FFFF to glyph 0

@@ -1,5 +1,6 @@
 // The face's whole Unicode repertoire, carried under --all-tables.
 #pragma once
+#include "cmap/cmap_rec.h"
 #include "sfnt_in/rdr.h"
 
 enum f12_res {
@@ -8,6 +9,6 @@ enum f12_res {
     f12_broken,   // the first such subtable runs past the table
 };
 
-// The first (0,4), (0,6) or (3,10) record's format 12 subtable, as its
-// length gives it, in the view of the whole cmap table.
-f12_res find_fmt12(rdr cmap, rdr &sub);
+// The first (0,4), (0,6) or (3,10) record of rs whose subtable is in
+// format 12, as its length gives it, in the view of the whole cmap table.
+f12_res find_fmt12(rdr cmap, const cmap_recs &rs, rdr &sub);

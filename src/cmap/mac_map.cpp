@@ -1,5 +1,4 @@
 #include "cmap/mac_map.h"
-#include "base/quit.h"
 #include "sfnt_in/tbl.h"
 #include <algorithm>
 #include <bitset>
@@ -10,16 +9,10 @@
 
 namespace {
 // The chosen subtable's offset and script; false when the list has none.
-bool pick_mac(rdr t, uint32_t &S, int &script)
+bool pick_mac(rdr t, const cmap_recs &rs, uint32_t &S, int &script)
 {
-    uint16_t n;
-    if (!rd_cmap_count(t, n))
-        return false;
-    for (uint32_t i = 0; i < n; i++) {
-        cmap_rec r;
+    for (const cmap_rec &r : rs.r) {
         uint16_t fmt;
-        if (!rd_cmap_rec(t, i, r))
-            return false;
         if (r.pid != 1 || !rd_u16(t, r.off, fmt) || !mac_script_name(r.eid))
             continue;
         if (fmt == 0 || fmt == 2 || fmt == 4 || fmt == 6) {
@@ -32,11 +25,11 @@ bool pick_mac(rdr t, uint32_t &S, int &script)
 }
 }
 
-mac_map_res make_mac_map(rdr cmap, uint32_t ng, mac_map &m)
+mac_map_res make_mac_map(rdr cmap, const cmap_recs &rs, uint32_t ng, mac_map &m)
 {
     m = mac_map{};
     uint32_t S;
-    if (!pick_mac(cmap, S, m.script))
+    if (!pick_mac(cmap, rs, S, m.script))
         return mm_none;
     // The subtable alone, as its length field gives it.
     uint16_t L;
@@ -71,15 +64,4 @@ mac_map_res make_mac_map(rdr cmap, uint32_t ng, mac_map &m)
     std::sort(m.pairs.begin(), m.pairs.end(),
               [](const uni_pair &a, const uni_pair &b) { return a.uni < b.uni; });
     return mm_ok;
-}
-
-mac_map need_mac_map(rdr cmap, uint32_t ng, uint32_t tag)
-{
-    mac_map m;
-    const mac_map_res r = make_mac_map(cmap, ng, m);
-    if (r == mm_broken)
-        broken_tbl(tag);
-    if (r == mm_none)
-        quit("not support cmap format");
-    return m;
 }

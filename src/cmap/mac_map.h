@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "cmap/cmap_rec.h"
 #include "sfnt_in/rdr.h"
 
 struct uni_pair {
@@ -22,14 +23,8 @@ enum mac_map_res {
     mm_broken,   // the chosen subtable does not lie in the table
 };
 
-// From the first (1,x) record, in the list's order, whose subtable is in
-// format 0, 2, 4 or 6 and whose script converts, in the view of the whole
-// cmap table. A character two codes give keeps the lower code's glyph;
+// From the first (1,x) record of rs whose subtable is in format 0, 2, 4 or
+// 6 and whose script converts, in the view of the whole cmap table. A character two codes give keeps the lower code's glyph;
 // codes that are no character below U+FFFF are left out, and so are those
 // that name a glyph at or past ng, the face's glyph count.
-mac_map_res make_mac_map(rdr cmap, uint32_t ng, mac_map &m);
-
-// The same for a run that needs the map: a subtable that does not lie in
-// the table ends it with "broken table[tag]", none usable with "not support
-// cmap format".
-mac_map need_mac_map(rdr cmap, uint32_t ng, uint32_t tag);
+mac_map_res make_mac_map(rdr cmap, const cmap_recs &rs, uint32_t ng, mac_map &m);

@@ -15,7 +15,8 @@
 #include "run/face_name.h"
 #include "run/ctx.h"
 #include "run/run.h"
-#include "sfnt_in/face_info.h"
+#include "cmap/cmap_choice.h"
+#include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
 
@@ -53,16 +54,21 @@ bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         return true;
     }
-    c.font = face_font(c.all, n);
+    const std::shared_ptr<const sfnt_face> fp = face_font(c.all, n);
+    const sfnt_face &f = *fp;
+    const cmap_choice cm = choose_cmap(f);
     // A face without strikes is written as a run without -be writes it: the
     // user asked for its outlines too, and the bitmaps take nothing from it.
-    const bool bare = strikes && !has_strikes(c.font);
-    plan_tbl(c.font, c.opt.be && !bare, c.opt.all, c.plan, c.log);
+    const bool bare = strikes && !f.strikes;
+    tbl_plan plan;
+    plan_tbl(f, c.opt.be && !bare, c.opt.all, plan, c.log);
+    ofile out;   // the .ttf while it is written: dropped unless committed
+    // Last, so that its threads end before the face and map they read.
     bmf_export_ptr bmf;
     if (strikes && !bare)
-        bmf = begin_bmf(c.font, sink, ofn, c.opt.jobs, c.opt.be, c.opt.bdf);
-    emit_ttf(c.font, c.plan, c.out, sink, ofn, c.log);
-    write_dir(c.plan, c.out, c.log);
+        bmf = begin_bmf(f, cm, sink, ofn, c.opt.jobs, c.opt.be, c.opt.bdf);
+    emit_ttf(f, cm, plan, out, sink, ofn, c.log);
+    write_dir(plan, out, c.log);
     if (bare) {
         bmf_heads(c.opt.be, c.opt.bdf, c.log);
         return false;
@@ -75,12 +81,10 @@ bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
 
 // A run of one face that found no strikes to export: it failed, as the
 // strikes were what it was asked for, but the .ttf it wrote stays.
-run_end no_strikes(const run_ctx &c, size_t n)
+run_end no_strikes(run_ctx &c, size_t n)
 {
-    uint32_t dat, loc;
-    bitmap_tags(c.font, dat, loc);
     const std::string &o = c.opt.ofn;
-    return run_end{"not found table[" + tag_str(loc) + "]" + bitmap_hint(c.all, n),
+    return run_end{missing_tbl(face_at(c.all, n)->loc) + bitmap_hint(c.all, n),
                    o + ": no bitmap strikes; " + o + ".ttf holds the outlines", true};
 }
 
@@ -124,7 +128,7 @@ run_end convert_all(run_ctx &c)
 {
     const std::vector<std::string> names = face_names(c.all, c.opt.ofn);
     if (names.empty())
-        quit("file is not macttf");
+        quit(not_macttf);
     size_t failed = 0;
     for (size_t n = 0; n < names.size(); n++) {
         lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
@@ -134,7 +138,6 @@ run_end convert_all(run_ctx &c)
             if (!convert_face(c, fs, n, c.opt.ofn + "-" + names[n]))
                 lprintf(c.log, "face %zu: no bitmap strikes, .ttf only\n", n + 1);
         } catch (const quit_sig &q) {
-            of_drop(c.out);
             fs.take_back();
             lprintf(c.log, "error : %s\n", q.msg.c_str());
             if (!q.diag.empty())
@@ -166,7 +169,6 @@ std::optional<run_end> convert_faces(run_ctx &c)
 
 int end_conv(run_ctx &c, const run_end &q)
 {
-    of_drop(c.out);
     std::string failed;
     if (!c.sink.finish(q.msg.empty() || q.keep, failed)) {
         // The kind of output that could not be kept, by its name's ending.
@@ -186,7 +188,7 @@ result convert(const void *data, size_t size, const options &o, sink &s)
 {
     static const unsigned char none = 0;   // the bytes of an empty input
     logbuf log;
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, {}, log, s};
+    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = s};
     c.opt.what = o.list ? rw_list : rw_convert;
     c.opt.be = o.be;
     c.opt.bdf = o.bdf;

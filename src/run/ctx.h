@@ -33,9 +33,6 @@ struct run_ctx {
     inp_file file;     // the input as opened (or its companion)
     face_set faces;    // the containers found in it
     all_faces all;     // its faces, numbered
-    sfnt_font font;    // the face the run converts
-    tbl_plan plan;
-    ofile out;         // the TrueType output while it is written
     logbuf &log;
     glyphwain::sink &sink;   // where every output goes
 };

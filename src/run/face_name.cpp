@@ -29,15 +29,13 @@ namespace {
 // The longest file name a file system takes (NAME_MAX of Linux and macOS).
 constexpr size_t file_name_max = 255;
 
-face_info sfnt_info(const all_faces &af, size_t n)
+face_info sfnt_info(all_faces &af, size_t n)
 {
-    face_info fi;
     try {
-        read_face_info(face_dir(af, n), fi);
+        return face_at(af, n)->info;
     } catch (const quit_sig &) {
-        // A directory that does not read: the face fails in its turn.
+        return {};   // a directory that does not read: the face fails in its turn
     }
-    return fi;
 }
 
 std::string sfnt_name(const face_info &fi)
@@ -79,7 +77,7 @@ std::string cut(const std::string &s, long n)
 }
 }
 
-std::vector<std::string> face_names(const all_faces &af, const std::string &ofn)
+std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
 {
     const size_t slash = ofn.rfind('/');
     const size_t base = ofn.size() - (slash == std::string::npos ? 0 : slash + 1);

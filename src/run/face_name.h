@@ -17,4 +17,4 @@ std::string safe_name(const std::string &s);
 // and BDF file), so that its name is the same in every run. Each name is
 // cut so that the face's longest output, under its temporary name, fits a
 // file name.
-std::vector<std::string> face_names(const all_faces &af, const std::string &ofn);
+std::vector<std::string> face_names(all_faces &af, const std::string &ofn);

@@ -8,16 +8,6 @@
 #include "sfnt_in/locate.h"
 
 namespace {
-sfnt_font font_of(const inp_file &in, const face &fc)
-{
-    sfnt_font f;
-    f.in = in;
-    f.top = fc.dir_off;
-    f.base = fc.base;
-    read_dir(f);
-    return f;
-}
-
 std::string version_str(uint32_t v)
 {
     const std::string t{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -85,13 +75,29 @@ void gather_faces(const inp_file &file, const face_set &fs, all_faces &af)
     // What a damaged FOND says is told when its face is exported, not here.
     logbuf quiet;
     find_classic(fs, af.classic, quiet);
+    af.read.resize(af.sfnt.size());
 }
 
-size_t choose_face(const all_faces &af, const std::string &want)
+std::shared_ptr<const sfnt_face> face_at(all_faces &af, size_t n)
+{
+    if (af.read[n])
+        return af.read[n];
+    const face &fc = af.sfnt[n];
+    auto f = std::make_shared<const sfnt_face>(read_face(af.in, fc.dir_off, fc.base));
+    // Entries of 16 bytes each: as many as the input could hold side by side.
+    constexpr uint64_t ent_len = 16, slack = 65536;
+    if (af.held + f->font.dir.size() <= af.in.size / ent_len + slack) {
+        af.held += f->font.dir.size();
+        af.read[n] = f;
+    }
+    return f;
+}
+
+size_t choose_face(all_faces &af, const std::string &want)
 {
     const size_t n = total(af);
     if (n == 0)
-        quit("file is not macttf");
+        quit(not_macttf);
     if (want.empty()) {
         for (size_t i = 0; i < af.sfnt.size(); i++)
             if (af.hit >= 0 && af.sfnt[i].dir_off == uint64_t(af.hit))
@@ -108,8 +114,7 @@ size_t choose_face(const all_faces &af, const std::string &want)
         return k - 1;
     }
     for (size_t i = 0; i < af.sfnt.size(); i++) {
-        face_info fi;
-        read_face_info(font_of(af.in, af.sfnt[i]), fi);
+        const face_info &fi = face_at(af, i)->info;
         if (fi.ps == want || fi.full == want)
             return i;
     }
@@ -119,27 +124,21 @@ size_t choose_face(const all_faces &af, const std::string &want)
     quit("no face named '" + want + "': the file has " + count_str(n));
 }
 
-sfnt_font face_font(const all_faces &af, size_t n)
+std::shared_ptr<const sfnt_face> face_font(all_faces &af, size_t n)
 {
     const uint32_t v = af.sfnt[n].version;
     if (v != tag4("true") && v != 0x00010000)
         quit("face " + std::to_string(n + 1) + " is not TrueType (version " + version_str(v) + ")");
-    return font_of(af.in, af.sfnt[n]);
+    return face_at(af, n);
 }
 
-sfnt_font face_dir(const all_faces &af, size_t n)
-{
-    return font_of(af.in, af.sfnt[n]);
-}
-
-void list_faces(const all_faces &af, logbuf &log)
+void list_faces(all_faces &af, logbuf &log)
 {
     if (total(af) == 0)
-        quit("file is not macttf");
+        quit(not_macttf);
     for (size_t i = 0; i < af.sfnt.size(); i++) {
         const face &fc = af.sfnt[i];
-        face_info fi;
-        read_face_info(font_of(af.in, fc), fi);
+        const face_info &fi = face_at(af, i)->info;
         std::string sizes;
         for (int s : fi.sizes) {
             if (!sizes.empty())
@@ -191,23 +190,21 @@ std::string classic_hint(const all_faces &af)
     return af.classic.empty() ? "" : " (the file's " + classic_list(af) + ")";
 }
 
-std::string bitmap_hint(const all_faces &af, size_t n)
+std::string bitmap_hint(all_faces &af, size_t n)
 {
     // Told only when face n has no strikes: the others are not read for nothing.
-    if (has_strikes(font_of(af.in, af.sfnt[n])))
+    if (face_at(af, n)->strikes)
         return "";
     std::vector<size_t> with;
     for (size_t i = 0; i < af.sfnt.size(); i++) {
         if (i == n)
             continue;
-        face_info fi;
         try {
-            read_face_info(font_of(af.in, af.sfnt[i]), fi);
+            if (!face_at(af, i)->info.sizes.empty())
+                with.push_back(i + 1);
         } catch (const quit_sig &) {
-            continue;   // a directory that does not read has no strikes to offer
+            // a directory that does not read has no strikes to offer
         }
-        if (!fi.sizes.empty())
-            with.push_back(i + 1);
     }
     if (with.empty())
         return classic_hint(af);

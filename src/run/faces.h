@@ -1,11 +1,12 @@
 // Which face of the input a run converts, and the --list lines.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 #include "base/log.h"
 #include "classic/faces.h"
 #include "container/face.h"
-#include "sfnt_in/tbl.h"
+#include "sfnt_in/sfnt_face.h"
 
 // Every face of the input, numbered from 1 in this order: the sfnt faces
 // the containers hold (or the one a scan for "true" finds when no
@@ -15,6 +16,10 @@ struct all_faces {
     std::vector<face> sfnt;
     std::vector<classic_face> classic;  // in fs.in
     int64_t hit = -1;                   // the scan's "true", when it read the same stream
+    // Each sfnt face as read, the first time the run needs it; null until
+    // then, or when keeping it would hold more than the cap below.
+    std::vector<std::shared_ptr<const sfnt_face>> read;
+    uint64_t held = 0;                  // directory entries the faces kept hold
 };
 
 void gather_faces(const inp_file &file, const face_set &fs, all_faces &af);
@@ -23,18 +28,18 @@ void gather_faces(const inp_file &file, const face_set &fs, all_faces &af);
 // classic family's name), or by default the face that holds the scan's
 // "true", else the first sfnt face whose version is "true", else the first
 // face. Ends the run when there is none, or want names none.
-size_t choose_face(const all_faces &af, const std::string &want);
+size_t choose_face(all_faces &af, const std::string &want);
 
-// The sfnt of face n (below af.sfnt.size()), with its directory read;
-// ends the run when it is not TrueType.
-sfnt_font face_font(const all_faces &af, size_t n);
+// Face n (below af.sfnt.size()), of whatever version, read once: it is kept
+// while the directories kept hold no more entries than the input has room
+// for (many faces may share the same bytes), and read again past that.
+std::shared_ptr<const sfnt_face> face_at(all_faces &af, size_t n);
 
-// The sfnt of face n (below af.sfnt.size()) with its directory read, of
-// whatever version.
-sfnt_font face_dir(const all_faces &af, size_t n);
+// face_at, for a conversion: ends the run when the face is not TrueType.
+std::shared_ptr<const sfnt_face> face_font(all_faces &af, size_t n);
 
 // Prints one line per face; ends the run when there is none.
-void list_faces(const all_faces &af, logbuf &log);
+void list_faces(all_faces &af, logbuf &log);
 
 // " (the file's classic bitmap fonts are faces 3, 4)", or empty.
 std::string classic_hint(const all_faces &af);
@@ -43,4 +48,4 @@ std::string classic_hint(const all_faces &af);
 // that have bitmaps, " (face 2 of the file has bitmaps)", then the classic
 // ones as classic_hint tells them; empty when there are none, or face n
 // has strikes.
-std::string bitmap_hint(const all_faces &af, size_t n);
+std::string bitmap_hint(all_faces &af, size_t n);

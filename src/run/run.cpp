@@ -9,6 +9,7 @@
 #include "run/ctx.h"
 #include "run/faces.h"
 #include "run/zip_fork.h"
+#include "sfnt_in/locate.h"
 
 int end_run(const run_end &q, logbuf &log)
 {
@@ -23,6 +24,8 @@ int end_run(const run_end &q, logbuf &log)
 }
 
 namespace {
+constexpr char inp_err[] = "cannot open inp-file";
+
 // Why try_open found no file it may read: an errno value, or this for a
 // FIFO, socket or device.
 constexpr int not_regular = -1;
@@ -86,7 +89,7 @@ opened companion(const std::string &ifn, logbuf &log)
             return c;
         if (err == not_regular) {
             ldiag(log, "%s: %s", p.c_str(), open_why(err));
-            quit("cannot open inp-file");
+            quit(inp_err);
         }
     }
     return opened{};
@@ -115,7 +118,7 @@ void open_inp(run_ctx &c)
     take_input(c, try_open(c.opt.ifn, err));
     if (c.file.fd < 0) {
         ldiag(c.log, "%s: %s", c.opt.ifn.c_str(), open_why(err));
-        quit("cannot open inp-file");
+        quit(inp_err);
     }
     if (c.file.size == 0) {
         opened cp = companion(c.opt.ifn, c.log);
@@ -126,7 +129,7 @@ void open_inp(run_ctx &c)
         // Most often a suitcase's data fork, copied without its fork.
         const std::string &f = c.opt.ifn;
         const std::string nm = f.substr(f.rfind('/') + 1);
-        quit("file is not macttf",
+        quit(not_macttf,
              f + ": empty file; its fonts may have been in a resource fork that was lost in "
                  "copying (looked for ._" + nm + ", .AppleDouble/" + nm + " and __MACOSX/\u2026/._" +
                  nm + ")");
@@ -166,11 +169,10 @@ std::optional<run_end> run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc,
 int run_main(int argc, char **argv, logbuf &log)
 {
     glyphwain::file_sink sink;
-    run_ctx c{{}, {}, {}, {}, {}, {}, {}, {}, log, sink};
+    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = sink};
     const std::optional<run_end> e = run_caught([&] { return run_seq(c, sink, argc, argv); });
     const int status = e ? end_conv(c, *e) : 0;
     drop_faces(c.faces);
-    of_drop(c.out);
     if (log.to)
         std::fflush(log.to);
     return status;

@@ -44,10 +44,8 @@ void read_names(const sfnt_font &f, face_info &fi)
     }
 }
 
-void read_sizes(const sfnt_font &f, face_info &fi)
+void read_sizes(const sfnt_font &f, uint32_t loc, face_info &fi)
 {
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
     std::vector<unsigned char> v;
     if (!load_part(f, loc, bloc_head::len + bst::len * sizes_listed_max, v))
         return;
@@ -82,14 +80,7 @@ uint32_t glyph_count(const sfnt_font &f)
     return 0x10000;
 }
 
-bool has_strikes(const sfnt_font &f)
-{
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
-    return search_tbl(f, loc) != nullptr;
-}
-
-void read_face_info(const sfnt_font &f, face_info &fi)
+void read_face_info(const sfnt_font &f, uint32_t loc, face_info &fi)
 {
     fi = face_info{};
     read_names(f, fi);
@@ -97,5 +88,5 @@ void read_face_info(const sfnt_font &f, face_info &fi)
     uint16_t n;
     if (load_part(f, tag4("maxp"), 6, m) && rd_u16(rdr{m.data(), m.size()}, 4, n))
         fi.glyphs = n;
-    read_sizes(f, fi);
+    read_sizes(f, loc, fi);
 }

@@ -12,8 +12,9 @@ struct face_info {
 };
 
 // Name records are taken Macintosh English first, else Windows Unicode
-// English. Nothing here ends the run: a damaged table leaves a field empty.
-void read_face_info(const sfnt_font &f, face_info &fi);
+// English; the sizes from loc, the face's bloc or EBLC. Nothing here ends
+// the run: a damaged table leaves a field empty.
+void read_face_info(const sfnt_font &f, uint32_t loc, face_info &fi);
 
 // maxp's numGlyphs: every glyph ID the face may name lies below it. 65,536
 // when the face has no maxp that says, so that nothing is taken as missing.
@@ -22,6 +23,3 @@ uint32_t glyph_count(const sfnt_font &f);
 // The bitmap tables of a face: bdat and bloc, or EBDT and EBLC in their
 // place when it has neither (and has one of those).
 void bitmap_tags(const sfnt_font &f, uint32_t &dat, uint32_t &loc);
-
-// Whether the face has strikes to export: its bloc (or EBLC) is there.
-bool has_strikes(const sfnt_font &f);

@@ -28,6 +28,6 @@ uint64_t find_top(const inp_file &f)
 {
     const int64_t t = scan_true(f);
     if (t < 0)
-        quit("file is not macttf");
+        quit(not_macttf);
     return static_cast<uint64_t>(t);
 }

@@ -1,5 +1,6 @@
 #include "sfnt_in/tbl.h"
 #include <string>
+#include "base/count.h"
 #include "base/quit.h"
 
 namespace {
@@ -8,6 +9,7 @@ constexpr int sfnt_num_tables = 4, sfnt_hdr_len = 12, ent_len = 16;
 
 void read_dir(sfnt_font &f)
 {
+    count_step("read_dir");
     f.dir.clear();
     unsigned char h[sfnt_hdr_len];
     if (!inp_read(f.in, f.top, sizeof h, h))
@@ -76,11 +78,11 @@ big_mem tbl_mem(size_t n)
     return big_alloc(n > 0 ? n : 1);
 }
 
-tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg)
+tbl_data load_whole(const sfnt_font &f, uint32_t tag)
 {
     const TBLHD *t = search_tbl(f, tag);
     if (!t)
-        quit(missing_msg);
+        quit_missing(tag);
     if (!tbl_in_file(f, *t))
         broken_tbl(t->tag);
     tbl_data d;
@@ -102,7 +104,22 @@ std::string tag_str(uint32_t tag)
     return s;
 }
 
+std::string missing_tbl(uint32_t tag)
+{
+    return "not found table[" + tag_str(tag) + "]";
+}
+
+void quit_missing(uint32_t tag)
+{
+    quit(missing_tbl(tag));
+}
+
+std::string broken_msg(uint32_t tag)
+{
+    return "broken table[" + tag_str(tag) + "]";
+}
+
 void broken_tbl(uint32_t tag)
 {
-    quit("broken table[" + tag_str(tag) + "]");
+    quit(broken_msg(tag));
 }

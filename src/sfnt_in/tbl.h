@@ -66,10 +66,17 @@ struct tbl_data {
 big_mem tbl_mem(size_t n);
 
 // Looks tag up and reads it whole; a missing table ends the run with
-// missing_msg, one the file cuts short with "broken table[tag]".
-tbl_data load_whole(const sfnt_font &f, uint32_t tag, const char *missing_msg);
+// "not found table[tag]", one the file cuts short with "broken table[tag]".
+tbl_data load_whole(const sfnt_font &f, uint32_t tag);
 
-// Ends the run with "broken table[xxxx]", xxxx the input tag.
+// "not found table[xxxx]": the run's end when table xxxx is needed and
+// missing; quit_missing ends it so.
+std::string missing_tbl(uint32_t tag);
+[[noreturn]] void quit_missing(uint32_t tag);
+
+// "broken table[xxxx]", xxxx the input tag: the run's end when table xxxx
+// does not read; broken_tbl ends it so.
+std::string broken_msg(uint32_t tag);
 [[noreturn]] void broken_tbl(uint32_t tag);
 
 // The four letters of a tag, for a message: a byte outside printable

@@ -10,7 +10,6 @@
 #include "cmap/mac_uni.h"
 #include "cmap/sub_walk.h"
 #include "platform/byteord.h"
-#include "sfnt_in/face_info.h"
 
 namespace {
 void say_cut(uint64_t n, logbuf &log)
@@ -21,12 +20,11 @@ void say_cut(uint64_t n, logbuf &log)
 }
 
 // The (3,1) subtable made from the face's Macintosh one.
-std::vector<unsigned char> from_mac(rdr cmap, uint32_t ng, uint32_t tag, logbuf &log)
+std::vector<unsigned char> from_mac(const mac_map &m, logbuf &log)
 {
-    const mac_map m = need_mac_map(cmap, ng, tag);
     std::vector<unsigned char> sub = make_fmt4(m.pairs);
     if (sub.empty())
-        quit("converted cmap outgrows format 4");
+        quit(fmt4_full_err);
     lprintf(log, "cmap converted from Macintosh script %d (%s)\n", m.script,
             mac_script_name(m.script));
     say_cut(m.dropped, log);
@@ -55,68 +53,38 @@ cmap_span span_of(const std::vector<unsigned char> &sub, rdr wide)
 }
 }
 
-// Reads only the record list and the chosen subtable, so a cmap of any size
-// is wrapped in fixed memory; a Macintosh map and a format 12 one are read
-// from the whole table.
-cmap_span wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log)
+cmap_span wrap_cmap(const sfnt_face &f, const cmap_choice &c, ttf_out &o, TBLHD *e, bool all,
+                    logbuf &log)
 {
-    const uint32_t ng = glyph_count(f);
-    const TBLHD *tp = search_tbl(f, tag4("cmap"));
-    if (!tp)
-        quit("not found table[cmap]");
-    const TBLHD t = *tp;
-    if (!tbl_in_file(f, t))
-        broken_tbl(t.tag);
-
-    unsigned char h[4];
-    if (!tbl_read(f, t, 0, sizeof h, h))
-        broken_tbl(t.tag);
-    // The records that lie in the table, whatever its count says.
-    uint16_t count = 0;
-    rd_cmap_count(rdr{h, sizeof h}, count);
-    const uint64_t rl = cmap_recs_len(count);
-    std::vector<unsigned char> recs(rl < t.length ? rl : t.length);
-    if (!tbl_read(f, t, 0, recs.size(), recs.data()))
-        broken_tbl(t.tag);
-    uint32_t S = 0;
-    const cmap_pick_res pk = cmap_pick(rdr{recs.data(), recs.size()}, S);
-    if (pk == cm_cut)
-        broken_tbl(t.tag);
-
-    std::vector<unsigned char> whole;
-    auto table = [&]() {
-        if (whole.empty()) {
-            whole.resize(t.length);
-            if (!tbl_read(f, t, 0, whole.size(), whole.data()))
-                broken_tbl(t.tag);
-        }
-        return rdr{whole.data(), whole.size()};
-    };
+    need_map(c);
+    const uint32_t tag = tag4("cmap");
     std::vector<unsigned char> sub;
-    if (pk == cm_none) {
-        sub = from_mac(table(), ng, t.tag, log);
+    if (c.mac) {
+        sub = from_mac(c.mm, log);
     } else {
-        unsigned char lf[2];
-        if (!tbl_read(f, t, uint64_t(S) + 2, sizeof lf, lf))
-            broken_tbl(t.tag);
-        const uint16_t L = get_be16(lf);
+        uint16_t L;
+        rdr in;
+        if (!rd_u16(c.t.r, uint64_t(c.S) + 2, L))
+            broken_tbl(tag);
         if (L == 0)
-            quit("not support cmap format");
-        sub.resize(L);
-        if (!tbl_read(f, t, S, L, sub.data()))
-            broken_tbl(t.tag);
+            quit(cmap_fmt_err);
+        if (!rd_sub(c.t.r, c.S, L, in))
+            broken_tbl(tag);
+        sub.assign(in.p, in.p + in.n);
         uint16_t fmt = 0;
-        if (rd_u16(rdr{sub.data(), sub.size()}, 0, fmt) && fmt == 4) {
-            sub_cut c = cut_fmt4(rdr{sub.data(), sub.size()}, ng);
-            say_cut(c.dropped, log);
-            if (c.dropped)
-                sub = std::move(c.sub);
+        if (rd_u16(in, 0, fmt) && fmt == 4) {
+            sub_cut cut = cut_fmt4(in, f.glyphs);
+            say_cut(cut.dropped, log);
+            if (cut.dropped)
+                sub = std::move(cut.sub);
         }
     }
     rdr wide{};
-    if (all && find_fmt12(table(), wide) == f12_broken)
+    if (all && c.f12 == f12_broken)
         lprintf(log, "left out the format 12 cmap subtable: it runs past table[cmap]\n");
-    sub_cut wc = cut_fmt12(wide, ng);
+    if (all && c.f12 == f12_found)
+        wide = c.wide;
+    sub_cut wc = cut_fmt12(wide, f.glyphs);
     say_cut(wc.dropped, log);
     if (wc.dropped)
         wide = rdr{wc.sub.data(), wc.sub.size()};
@@ -125,7 +93,7 @@ cmap_span wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &
     const uint64_t hdr = cmap_recs_len(static_cast<uint16_t>(n)),
                    len = hdr + sub.size() + wide.n;
     if (len > UINT32_MAX)
-        quit("out-file(ttf) too large");
+        quit(ttf_large_err);
     std::vector<unsigned char> w(pad4(len));
     put_cmap_hdr(w.data(), static_cast<uint16_t>(n));
     // Microsoft Unicode BMP, and the full repertoire beside it.

@@ -6,7 +6,8 @@
 #pragma once
 #include <cstdint>
 #include "base/log.h"
-#include "sfnt_in/tbl.h"
+#include "cmap/cmap_choice.h"
+#include "sfnt_in/sfnt_face.h"
 #include "ttf_out/tbl_write.h"
 
 // The codes the written cmap maps, as OS/2 gives them: 0 and 0 for none,
@@ -15,4 +16,6 @@ struct cmap_span {
     uint16_t first = 0, last = 0;
 };
 
-cmap_span wrap_cmap(const sfnt_font &f, ttf_out &o, TBLHD *e, bool all, logbuf &log);
+// Writes the cmap of face f, whose map c chose, as table e.
+cmap_span wrap_cmap(const sfnt_face &f, const cmap_choice &c, ttf_out &o, TBLHD *e, bool all,
+                    logbuf &log);

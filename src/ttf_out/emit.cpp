@@ -42,11 +42,13 @@ static void copy_tbl(const sfnt_font &f, ttf_out &o, TBLHD *e, const TBLHD &t, b
     place_tbl(o, e, sum, t.length);
 }
 
-static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, const std::string &msg)
+// A copied table that an outline face lacks ends the run with the plain
+// "not found table", as it always has; every other missing table is named.
+static const TBLHD &find_or_quit(const sfnt_font &f, uint32_t tag, bool named = true)
 {
     const TBLHD *t = search_tbl(f, tag);
     if (!t)
-        quit(msg);
+        quit(named ? missing_tbl(tag) : "not found table");
     return *t;
 }
 
@@ -93,14 +95,15 @@ static uint64_t least_size(const sfnt_font &f, const tbl_plan &p)
     return n;
 }
 
-void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink,
-              const std::string &ofn, logbuf &log)
+void emit_ttf(const sfnt_face &face, const cmap_choice &cm, tbl_plan &p, ofile &out,
+              glyphwain::sink &sink, const std::string &ofn, logbuf &log)
 {
+    const sfnt_font &f = face.font;
     lprintf(log, "open for output(ttf)\n");
     // Sized before a byte is written: many entries over one large table
     // would otherwise fill gigabytes before the offsets run out.
     if (p.tbldir.size() > 0xFFFF || least_size(f, p) > UINT32_MAX)
-        quit("out-file(ttf) too large");
+        quit(ttf_large_err);
     const std::string path = ofn + ".ttf";
     if (const int e = of_open(out, sink, path, ttf_mime))
         quit_open(e, "ttf", path);
@@ -108,10 +111,6 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
     if (!of_skip(out, o.wpos))
         quit(ttf_write_err);
 
-    // A bitmap-only face names every table it lacks.
-    auto missing = [&p](uint32_t tag, const char *plain) {
-        return p.bitmap_only ? "not found table[" + tag_str(tag) + "]" : std::string(plain);
-    };
     hmetrics hm;   // made once, for both tables, when the face lacks them
     bool hm_made = false;
     // A face without OS/2 gets one made from the tables written after it
@@ -134,17 +133,17 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
             }
         } else if (tag == tag4("cmap")) {
             lprintf(log, "cmap\n");
-            codes = wrap_cmap(f, o, e, p.all, log);
+            codes = wrap_cmap(face, cm, o, e, p.all, log);
         } else if (tag == tag4("head")) {
             lprintf(log, "head\n");
             head_src = src;
-            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), true);
+            copy_tbl(f, o, e, find_or_quit(f, src), true);
         } else if (tag == tag4("name")) {
             lprintf(log, "name\n");
-            const TBLHD &t = find_or_quit(f, tag, "not found table[name]");
+            const TBLHD &t = find_or_quit(f, tag);
             std::vector<unsigned char> win;
             if (tbl_in_file(f, t)) {
-                const tbl_data d = load_whole(f, tag, "not found table[name]");
+                const tbl_data d = load_whole(f, tag);
                 win = add_win_names(d.r);
             }
             if (win.empty())
@@ -153,18 +152,19 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
                 write_made(o, e, win);
         } else if (tag == tag4("EBDT") || tag == tag4("EBLC")) {
             lprintf(log, "%s\n", tag_str(tag).c_str());
-            copy_tbl(f, o, e, find_or_quit(f, src, "not found table[" + tag_str(src) + "]"), false);
+            copy_tbl(f, o, e, find_or_quit(f, src), false);
         } else if (p.bitmap_only && (tag == tag4("hhea") || tag == tag4("hmtx")) &&
                    !search_tbl(f, tag)) {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
             if (!hm_made) {
-                make_hmetrics(f, hm);
+                make_hmetrics(face, hm);
                 hm_made = true;
             }
             write_made(o, e, tag == tag4("hhea") ? hm.hhea : hm.hmtx);
         } else {
             lprintf(log, "copytbl[%s]\n", tag_str(tag).c_str());
-            const TBLHD &t = find_or_quit(f, src, missing(tag, "not found table"));
+            // A bitmap-only face names every table it lacks.
+            const TBLHD &t = find_or_quit(f, src, p.bitmap_only);
             if (tag == tag4("maxp") && p.bitmap_only)
                 copy_maxp(f, o, e, t);
             else
@@ -172,7 +172,7 @@ void emit_ttf(const sfnt_font &f, tbl_plan &p, ofile &out, glyphwain::sink &sink
         }
     }
     if (made_os2) {
-        std::vector<unsigned char> t = make_os2(face_os2(f, head_src, hm, codes));
+        std::vector<unsigned char> t = make_os2(face_os2(face, head_src, hm, codes));
         t.resize(pad4(os2_len), 0);
         made_os2->checkSum = sumB32(t.data(), t.size());
         if (!of_flush(out) || !of_put(out, t.data(), t.size(), made_os2->offset))

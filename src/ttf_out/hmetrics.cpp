@@ -4,7 +4,6 @@
 #include <vector>
 #include "base/quit.h"
 #include "platform/byteord.h"
-#include "sfnt_in/face_info.h"
 #include "sfnt_in/sbit_img.h"
 
 namespace {
@@ -14,24 +13,12 @@ constexpr int hhea_len = 36;
 // real strike, and it stops a table of overlapping ranges.
 constexpr uint64_t range_visit_cap = 1 << 22;
 
-std::vector<unsigned char> whole(const sfnt_font &f, uint32_t tag)
-{
-    const TBLHD *t = search_tbl(f, tag);
-    if (!t)
-        quit("not found table[" + tag_str(tag) + "]");
-    if (!tbl_in_file(f, *t))
-        broken_tbl(tag);
-    std::vector<unsigned char> v(t->length);
-    load_tbl(f, *t, v.data());
-    return v;
-}
-
 // The 16-bit field at off of table tag.
 uint16_t field16(const sfnt_font &f, uint32_t tag, uint64_t off)
 {
     const TBLHD *t = search_tbl(f, tag);
     if (!t)
-        quit("not found table[" + tag_str(tag) + "]");
+        quit_missing(tag);
     unsigned char b[2];
     if (!tbl_read(f, *t, off, 2, b))
         broken_tbl(tag);
@@ -45,23 +32,20 @@ int scale(int v, int upem, int ppem)
 }
 }
 
-void make_hmetrics(const sfnt_font &f, hmetrics &hm)
+void make_hmetrics(const sfnt_face &face, hmetrics &hm)
 {
+    const sfnt_font &f = face.font;
     const uint16_t upem = field16(f, tag4("bhed"), head_upem);
     const uint16_t ng = field16(f, tag4("maxp"), maxp_num_glyphs);
     if (upem == 0)
         broken_tbl(tag4("bhed"));
 
     // The largest strike, the first of that size.
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
-    std::vector<unsigned char> lv, dv;
     int asc = 0, desc = 0;
     std::vector<int> adv(ng, 0);
-    if (search_tbl(f, loc) && search_tbl(f, dat)) {
-        lv = whole(f, loc);
-        dv = whole(f, dat);
-        const rdr bloc{lv.data(), lv.size()}, bdat{dv.data(), dv.size()};
+    if (search_tbl(f, face.loc) && search_tbl(f, face.dat)) {
+        const tbl_data lv = load_whole(f, face.loc), dv = load_whole(f, face.dat);
+        const rdr bloc = lv.r, bdat = dv.r;
         uint32_t ns = 0;
         rd_u32(bloc, bloc_head::num_sizes, ns);
         int best = -1, ppem = 0;

@@ -1,6 +1,5 @@
 #include "ttf_out/os2_face.h"
 #include <vector>
-#include "sfnt_in/face_info.h"
 
 namespace {
 // head's and hhea's fields that OS/2 repeats.
@@ -15,8 +14,9 @@ int16_t i16(rdr r, uint64_t off)
 }
 }
 
-os2_src face_os2(const sfnt_font &f, uint32_t head_tag, const hmetrics &hm, cmap_span codes)
+os2_src face_os2(const sfnt_face &face, uint32_t head_tag, const hmetrics &hm, cmap_span codes)
 {
+    const sfnt_font &f = face.font;
     os2_src s;
     s.first = codes.first;
     s.last = codes.last;
@@ -40,7 +40,7 @@ os2_src face_os2(const sfnt_font &f, uint32_t head_tag, const hmetrics &hm, cmap
     if (!load_part(f, tag4("hmtx"), 4 * uint32_t(nhm), hmtx))
         hmtx = hm.hmtx;
     const rdr hx{hmtx.data(), hmtx.size()};
-    const uint32_t ng = std::min<uint32_t>(glyph_count(f), 0xFFFF);
+    const uint32_t ng = std::min<uint32_t>(face.glyphs, 0xFFFF);
     uint16_t a = 0;
     for (uint32_t g = 0; g < ng; g++) {
         if (g < nhm && !rd_u16(hx, 4 * uint64_t(g), a))

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include "sfnt_in/face_info.h"
 
 namespace {
 bool is_bitmap(uint32_t t)
@@ -12,8 +11,9 @@ bool is_bitmap(uint32_t t)
 }
 }
 
-void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
+void plan_tbl(const sfnt_face &face, bool be, bool all, tbl_plan &p, logbuf &log)
 {
+    const sfnt_font &f = face.font;
     p = tbl_plan{};
     p.all = all;
     auto has = [&f](uint32_t tag) { return search_tbl(f, tag) != nullptr; };
@@ -21,8 +21,7 @@ void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log)
         p.tbldir.push_back(TBLHD{tag, 0, 0, 0});
         p.src.push_back(src);
     };
-    uint32_t dat, loc;
-    bitmap_tags(f, dat, loc);
+    const uint32_t dat = face.dat, loc = face.loc;
     p.bitmap_only = has(tag4("bhed")) && !has(tag4("head"));
     // The bmf files take the bitmaps of an outline font; a face without
     // outlines keeps them, or its .ttf would hold no glyphs at all.

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 #include "base/log.h"
-#include "sfnt_in/tbl.h"
+#include "sfnt_in/sfnt_face.h"
 
 // The planned output directory, filled in as the tables are written.
 struct tbl_plan {
@@ -18,4 +18,4 @@ struct tbl_plan {
 // face too, each input tag at most once per output tag. be leaves the
 // bitmaps out of a face with outlines (a glyf of some length). Tables left
 // out under all get a line each.
-void plan_tbl(const sfnt_font &f, bool be, bool all, tbl_plan &p, logbuf &log);
+void plan_tbl(const sfnt_face &face, bool be, bool all, tbl_plan &p, logbuf &log);

@@ -31,7 +31,7 @@ void place_tbl(ttf_out &o, TBLHD *e, uint32_t sum, uint32_t len)
     e->length = len;
     o.wpos += pad4(len);
     if (o.wpos > UINT32_MAX)
-        quit("out-file(ttf) too large");
+        quit(ttf_large_err);
 }
 
 uint32_t pad_zero(unsigned char *buf, uint64_t len)

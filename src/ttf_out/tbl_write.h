@@ -7,6 +7,8 @@
 #include "sfnt_in/tbl.h"
 
 inline constexpr const char ttf_write_err[] = "cannot write out-file(ttf)";
+// A .ttf past the 4 GiB that sfnt offsets reach.
+inline constexpr const char ttf_large_err[] = "out-file(ttf) too large";
 
 // Sum of the big-endian 32-bit words in the first len / 4 * 4 bytes, mod 2^32.
 uint32_t sumB32(const unsigned char *p, size_t len);

@@ -8,7 +8,7 @@ namespace {
 inproc_res gmap_of(const bytes &cmap, char_map &m)
 {
     test_input in(make_sfnt({{"cmap", cmap}}));
-    return inproc([&](logbuf &) { make_gmap(in.font, m); });
+    return inproc([&](logbuf &) { make_gmap(choose_cmap(read_face(in.font.in, 0, 0)), m); });
 }
 
 bytes sub03(const std::vector<seg> &segs, const std::vector<uint16_t> &ids = {})
@@ -156,7 +156,8 @@ TEST(make_gmap, a_macintosh_map_keeps_only_the_glyphs_of_the_face)
     const bytes maxp = hex("00 00 50 00 00 60");   // 96 glyphs
     test_input in(make_sfnt({{"cmap", cmap_tbl({{1, 0, mac0}})}, {"maxp", maxp}}));
     char_map m;
-    const inproc_res r = inproc([&](logbuf &) { make_gmap(in.font, m); });
+    const inproc_res r =
+        inproc([&](logbuf &) { make_gmap(choose_cmap(read_face(in.font.in, 0, 0)), m); });
     ASSERT_FALSE(r.ended) << r.out;
     EXPECT_EQ(m.gmap[0x41], 7);
     EXPECT_EQ(m.gmap[0x42], 0);

@@ -226,7 +226,8 @@ TEST(make_mac_map, first_macintosh_subtable_it_can_read)
     };
     for (const auto &c : cases) {
         mac_map m;
-        EXPECT_EQ(make_mac_map(rdr{c.cmap.data(), c.cmap.size()}, 0x10000, m), c.res) << c.what;
+        const rdr v{c.cmap.data(), c.cmap.size()};
+        EXPECT_EQ(make_mac_map(v, read_recs(v), 0x10000, m), c.res) << c.what;
         if (c.res != mm_ok)
             continue;
         EXPECT_EQ(m.script, c.script) << c.what;
@@ -243,7 +244,8 @@ TEST(make_mac_map, leaves_out_codes_naming_glyphs_past_the_face)
     // and 255. 0x8D (c cedilla) goes, and the character keeps no glyph.
     const bytes cmap = cmap_tbl({{1, 0, fmt0({{0x41, 1}, {0x42, 200}, {0x43, 3}, {0x8D, 255}})}});
     mac_map m;
-    ASSERT_EQ(make_mac_map(rdr{cmap.data(), cmap.size()}, 4, m), mm_ok);
+    const rdr v{cmap.data(), cmap.size()};
+    ASSERT_EQ(make_mac_map(v, read_recs(v), 4, m), mm_ok);
     std::vector<std::pair<uint16_t, uint16_t>> got;
     for (const uni_pair &p : m.pairs)
         got.push_back({p.uni, p.glyph});
@@ -280,7 +282,7 @@ TEST(find_fmt12, first_full_repertoire_subtable)
     for (const auto &c : cases) {
         rdr sub{};
         const rdr t{c.cmap.data(), c.cmap.size()};
-        EXPECT_EQ(find_fmt12(t, sub), c.res) << c.what;
+        EXPECT_EQ(find_fmt12(t, read_recs(t), sub), c.res) << c.what;
         if (c.res == f12_found) {
             EXPECT_EQ(sub.p, t.p + c.at) << c.what;
             EXPECT_EQ(sub.n, 28u) << c.what;

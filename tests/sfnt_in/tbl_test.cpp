@@ -103,15 +103,15 @@ TEST(load_whole, each_table_keeps_its_own_bytes)
     for (uint8_t b : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
         f.push_back(b);
     test_input in(f);
-    tbl_data name = load_whole(in.font, tag4("name"), "not found table[name]");
-    const tbl_data cmap = load_whole(in.font, tag4("cmap"), "not found table[cmap]");
-    const tbl_data post = load_whole(in.font, tag4("post"), "not found table[post]");
+    tbl_data name = load_whole(in.font, tag4("name"));
+    const tbl_data cmap = load_whole(in.font, tag4("cmap"));
+    const tbl_data post = load_whole(in.font, tag4("post"));
     const tbl_data moved = std::move(name);   // the bytes go with the table
     EXPECT_EQ(bytes(moved.r.p, moved.r.p + moved.r.n), (bytes{1, 2, 3, 4}));
     EXPECT_EQ(bytes(cmap.r.p, cmap.r.p + cmap.r.n), (bytes{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(post.r.n, 0u);
-    EXPECT_EQ(inproc([&](logbuf &) { load_whole(in.font, tag4("gasp"), "-"); }).out,
+    EXPECT_EQ(inproc([&](logbuf &) { load_whole(in.font, tag4("gasp")); }).out,
               "error : broken table[gasp]\n");
-    EXPECT_EQ(inproc([&](logbuf &) { load_whole(in.font, tag4("hhea"), "not found table"); }).out,
-              "error : not found table\n");
+    EXPECT_EQ(inproc([&](logbuf &) { load_whole(in.font, tag4("hhea")); }).out,
+              "error : not found table[hhea]\n");
 }
