@@ -114,6 +114,12 @@ void added(walk_st &s, int len)
     s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
 
+// A range of a pair of index and image formats that is not read.
+void say_unsupported(walk_st &s, const rng_info &r)
+{
+    lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+}
+
 // A glyph of any format, with the image budget charged what its decode reads.
 void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
@@ -127,7 +133,7 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     if (e == be_none)
         return;
     if (e == be_fmt) {
-        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        say_unsupported(s, r);
         return;
     }
     if (e == be_bdat) {
@@ -151,7 +157,7 @@ void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
     case rk_none:
         break;
     case rk_other:
-        lprintf(s.r.log, "not supported bitmap format %02x-%02x\n", r.ifmt, r.imgfmt);
+        say_unsupported(s, r);
         break;
     case rk_any:
         export_any(s, r, c, g);

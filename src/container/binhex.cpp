@@ -205,13 +205,15 @@ bool find_intro(chunk_in &in)
     return true;
 }
 
+constexpr char hqx_cut[] = "broken BinHex: cut short";
+
 const char *decode(chunk_in &in, hqx_fields &fl)
 {
     uint8_t c = 0;
     while (in.next(c) && c != ':') {
     }
     if (c != ':')
-        return "broken BinHex: cut short";
+        return hqx_cut;
     hqx_rle rle{fl};
     uint32_t acc = 0;
     int bits = 0;
@@ -231,7 +233,7 @@ const char *decode(chunk_in &in, hqx_fields &fl)
     fl.flush();
     if (fl.err)
         return fl.err;
-    return fl.st == hqx_fields::done ? nullptr : "broken BinHex: cut short";
+    return fl.st == hqx_fields::done ? nullptr : hqx_cut;
 }
 }
 

@@ -139,9 +139,7 @@ run_end convert_all(run_ctx &c)
                 lprintf(c.log, "face %zu: no bitmap strikes, .ttf only\n", n + 1);
         } catch (const quit_sig &q) {
             fs.take_back();
-            lprintf(c.log, "error : %s\n", q.msg.c_str());
-            if (!q.diag.empty())
-                ldiag(c.log, "%s", q.diag.c_str());
+            say_error(q.msg, q.diag, c.log);
             failed++;
         }
     }

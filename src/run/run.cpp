@@ -11,15 +11,20 @@
 #include "run/zip_fork.h"
 #include "sfnt_in/locate.h"
 
+void say_error(const std::string &msg, const std::string &diag, logbuf &log)
+{
+    lprintf(log, "error : %s\n", msg.c_str());
+    if (!diag.empty())
+        ldiag(log, "%s", diag.c_str());
+}
+
 int end_run(const run_end &q, logbuf &log)
 {
     if (q.msg.empty()) {
         lprintf(log, "complete\n");
         return 0;
     }
-    lprintf(log, "error : %s\n", q.msg.c_str());
-    if (!q.diag.empty())
-        ldiag(log, "%s", q.diag.c_str());
+    say_error(q.msg, q.diag, log);
     return q.msg == usage_txt ? 2 : 1;
 }
 

@@ -2,9 +2,14 @@
 // and the file sink, and how the end of a run becomes its last line and
 // exit status.
 #pragma once
+#include <string>
 #include "base/log.h"
 #include "base/quit.h"
 #include "run/args.h"
+
+// Prints "error : msg", and the diagnostic, when there is one, on the
+// error stream: how a run, or a face of --all-faces, says it failed.
+void say_error(const std::string &msg, const std::string &diag, logbuf &log);
 
 // Prints the line that ends a run, "error : msg" or "complete" for the
 // empty message, and returns the exit status: 0 after "complete", 2 after

@@ -9,6 +9,7 @@
 #include "container/cont_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
+#include "base/count.h"
 
 namespace {
 // A face with Macintosh English names (family, style, PostScript; an empty
@@ -310,5 +311,47 @@ TEST(all_faces, output_names_never_collide_and_fit)
             EXPECT_EQ(by_jobs[0][i].name, by_jobs[1][i].name) << c.what;
             EXPECT_EQ(by_jobs[0][i].bytes, by_jobs[1][i].bytes) << c.what;
         }
+    }
+}
+
+// Each face is read once and its map chosen once, for every phase that
+// converts it and every line that tells of it: the face names, --face,
+// the .ttf, the bmf and BDF files, and the hint of a face without strikes.
+TEST(all_faces, each_face_is_read_once_and_its_cmap_chosen_once)
+{
+    const bytes two = fork_of({named_font("A", "Regular", "A-Regular", true),
+                               named_font("B", "Bold", "B-Bold", true)});
+    const bytes one_bare = fork_of({named_font("A", "Regular", "A-Regular"),
+                                    named_font("B", "Bold", "B-Bold", true)});
+    auto opts = [](bool be, bool bdf, bool every, int jobs, const char *face, bool list) {
+        glyphwain::options o;
+        o.be = be;
+        o.bdf = bdf;
+        o.all_faces = every;
+        o.jobs = jobs;
+        o.face = face;
+        o.list = list;
+        return o;
+    };
+    struct {
+        const char *what;
+        const bytes &in;
+        glyphwain::options o;
+        int faces;   // read, and their maps chosen
+        int maps;
+    } cases[] = {
+        {"--all-faces -be --bdf", two, opts(true, true, true, 0, "", false), 2, 2},
+        {"--all-faces -be --bdf, one serial", two, opts(true, true, true, 1, "", false), 2, 2},
+        {"--face=NAME -be", two, opts(true, false, false, 0, "B-Bold", false), 2, 1},
+        {"-be on a face without strikes, with the hint", one_bare,
+         opts(true, false, false, 0, "1", false), 2, 1},
+        {"--list", two, opts(false, false, false, 0, "", true), 2, 0},
+    };
+    for (const auto &c : cases) {
+        count_reset();
+        glyphwain::mem_sink sink;
+        glyphwain::convert(c.in.data(), c.in.size(), c.o, sink);
+        EXPECT_EQ(step_count("read_dir"), c.faces) << c.what;
+        EXPECT_EQ(step_count("choose_cmap"), c.maps) << c.what;
     }
 }
