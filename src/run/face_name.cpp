@@ -32,7 +32,7 @@ constexpr size_t file_name_max = 255;
 face_info sfnt_info(all_faces &af, size_t n)
 {
     try {
-        return face_at(af, n)->info;
+        return info_at(af, n);
     } catch (const quit_sig &) {
         return {};   // a directory that does not read: the face fails in its turn
     }

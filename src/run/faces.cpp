@@ -76,6 +76,7 @@ void gather_faces(const inp_file &file, const face_set &fs, all_faces &af)
     logbuf quiet;
     find_classic(fs, af.classic, quiet);
     af.read.resize(af.sfnt.size());
+    af.info.resize(af.sfnt.size());
 }
 
 std::shared_ptr<const sfnt_face> face_at(all_faces &af, size_t n)
@@ -91,6 +92,15 @@ std::shared_ptr<const sfnt_face> face_at(all_faces &af, size_t n)
         af.read[n] = f;
     }
     return f;
+}
+
+const face_info &info_at(all_faces &af, size_t n)
+{
+    if (!af.info[n]) {
+        const std::shared_ptr<const sfnt_face> f = face_at(af, n);
+        read_face_info(f->font, f->loc, af.info[n].emplace());
+    }
+    return *af.info[n];
 }
 
 size_t choose_face(all_faces &af, const std::string &want)
@@ -114,7 +124,7 @@ size_t choose_face(all_faces &af, const std::string &want)
         return k - 1;
     }
     for (size_t i = 0; i < af.sfnt.size(); i++) {
-        const face_info &fi = face_at(af, i)->info;
+        const face_info &fi = info_at(af, i);
         if (fi.ps == want || fi.full == want)
             return i;
     }
@@ -138,7 +148,7 @@ void list_faces(all_faces &af, logbuf &log)
         quit(not_macttf);
     for (size_t i = 0; i < af.sfnt.size(); i++) {
         const face &fc = af.sfnt[i];
-        const face_info &fi = face_at(af, i)->info;
+        const face_info &fi = info_at(af, i);
         std::string sizes;
         for (int s : fi.sizes) {
             if (!sizes.empty())
@@ -200,7 +210,7 @@ std::string bitmap_hint(all_faces &af, size_t n)
         if (i == n)
             continue;
         try {
-            if (!face_at(af, i)->info.sizes.empty())
+            if (!info_at(af, i).sizes.empty())
                 with.push_back(i + 1);
         } catch (const quit_sig &) {
             // a directory that does not read has no strikes to offer

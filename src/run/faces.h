@@ -1,6 +1,7 @@
 // Which face of the input a run converts, and the --list lines.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "base/log.h"
@@ -20,6 +21,7 @@ struct all_faces {
     // then, or when keeping it would hold more than the cap below.
     std::vector<std::shared_ptr<const sfnt_face>> read;
     uint64_t held = 0;                  // directory entries the faces kept hold
+    std::vector<std::optional<face_info>> info;   // what --list shows, once read
 };
 
 void gather_faces(const inp_file &file, const face_set &fs, all_faces &af);
@@ -34,6 +36,9 @@ size_t choose_face(all_faces &af, const std::string &want);
 // while the directories kept hold no more entries than the input has room
 // for (many faces may share the same bytes), and read again past that.
 std::shared_ptr<const sfnt_face> face_at(all_faces &af, size_t n);
+
+// What --list shows of face n, read once (a conversion alone needs none).
+const face_info &info_at(all_faces &af, size_t n);
 
 // face_at, for a conversion: ends the run when the face is not TrueType.
 std::shared_ptr<const sfnt_face> face_font(all_faces &af, size_t n);

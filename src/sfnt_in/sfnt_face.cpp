@@ -10,6 +10,5 @@ sfnt_face read_face(const inp_file &in, uint64_t dir_off, uint64_t base)
     bitmap_tags(f.font, f.dat, f.loc);
     f.strikes = search_tbl(f.font, f.loc) != nullptr;
     f.glyphs = glyph_count(f.font);
-    read_face_info(f.font, f.loc, f.info);
     return f;
 }

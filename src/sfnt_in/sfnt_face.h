@@ -1,6 +1,6 @@
-// A face of the input as read once: its directory, its bitmap tables and
-// what --list shows of it. Each phase that converts the face, and each
-// line that tells of it, takes it from here.
+// A face of the input as read once: its directory and its bitmap tables.
+// Each phase that converts the face, and each line that tells of it, takes
+// it from here.
 #pragma once
 #include <cstdint>
 #include "sfnt_in/face_info.h"
@@ -11,7 +11,6 @@ struct sfnt_face {
     uint32_t dat = 0, loc = 0;   // bdat and bloc, or EBDT and EBLC in their place
     bool strikes = false;        // it has loc: strikes to export
     uint32_t glyphs = 0x10000;   // glyph_count: every glyph ID it names lies below
-    face_info info;
 };
 
 // Reads the face whose directory lies at dir_off of in, its table offsets

@@ -1,4 +1,4 @@
-#include "sfnt_in/sfnt_face.h"
+#include "sfnt_in/face_info.h"
 #include "support/inproc.h"
 
 namespace {
@@ -40,7 +40,9 @@ TEST(face_info, each_name_from_the_record_a_full_walk_takes)
             if (x.tag == "name")
                 x.data = name_tbl(c.recs);
         test_input in(make_sfnt(t));
-        EXPECT_EQ(read_face(in.font.in, 0, 0).info.family, c.family) << c.what;
+        face_info fi;
+        read_face_info(in.font, tag4("bloc"), fi);
+        EXPECT_EQ(fi.family, c.family) << c.what;
     }
 }
 }
