@@ -106,4 +106,10 @@ struct result {
 // Converts the font file of size bytes at data.
 result convert(const void *data, size_t size, const options &o, sink &s);
 
+// Converts the font file at path as the command line does: an empty file,
+// or one that holds no font, stands for the AppleDouble companion that
+// holds its resource fork (._name, .AppleDouble/name, or __MACOSX/.../._name
+// above it). A file_sink refuses outputs that would replace the input.
+result convert_file(const std::string &path, const options &o, sink &s);
+
 }

@@ -14,11 +14,27 @@
 #include "classic/ttf.h"
 #include "run/face_name.h"
 #include "run/ctx.h"
-#include "run/run.h"
 #include "cmap/cmap_choice.h"
 #include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
 #include "ttf_out/emit.h"
+
+void say_error(const std::string &msg, const std::string &diag, logbuf &log)
+{
+    lprintf(log, "error : %s\n", msg.c_str());
+    if (!diag.empty())
+        ldiag(log, "%s", diag.c_str());
+}
+
+int end_run(const run_end &q, logbuf &log)
+{
+    if (q.msg.empty()) {
+        lprintf(log, "complete\n");
+        return 0;
+    }
+    say_error(q.msg, q.diag, log);
+    return 1;
+}
 
 int default_jobs()
 {
@@ -180,40 +196,51 @@ int end_conv(run_ctx &c, const run_end &q)
     return end_run(q, c.log);
 }
 
+run_opts opts_of(const glyphwain::options &o)
+{
+    run_opts r;
+    r.what = o.list ? rw_list : rw_convert;
+    r.be = o.be;
+    r.bdf = o.bdf;
+    r.all = o.all_tables;
+    r.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
+    r.face = o.face;
+    r.every = o.all_faces;
+    r.ofn = o.output;
+    return r;
+}
+
+glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
+{
+    glyphwain::result r;
+    if (e) {
+        r.status = end_conv(c, *e);
+    } else {
+        // --list, without "complete" as on the command line.
+        std::string failed;
+        c.sink.finish(false, failed);
+        r.status = 0;
+    }
+    drop_faces(c.faces);
+    r.lines = std::move(c.log.text);
+    r.diagnostics = std::move(c.log.err_text);
+    return r;
+}
+
 namespace glyphwain {
 
 result convert(const void *data, size_t size, const options &o, sink &s)
 {
     static const unsigned char none = 0;   // the bytes of an empty input
     logbuf log;
-    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = s};
-    c.opt.what = o.list ? rw_list : rw_convert;
-    c.opt.be = o.be;
-    c.opt.bdf = o.bdf;
-    c.opt.all = o.all_tables;
-    c.opt.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
-    c.opt.face = o.face;
-    c.opt.every = o.all_faces;
-    c.opt.ofn = o.output;
+    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
+              .sink = s};
     c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
-    result r;
-    const std::optional<run_end> e = run_caught([&c] {
+    return run_result(c, run_caught([&c] {
         find_faces(c.file, c.faces);
         gather_faces(c.file, c.faces, c.all);
         return convert_faces(c);
-    });
-    if (e) {
-        r.status = end_conv(c, *e);
-    } else {
-        // --list, without "complete" as on the command line.
-        std::string failed;
-        s.finish(false, failed);
-        r.status = 0;
-    }
-    drop_faces(c.faces);
-    r.lines = std::move(log.text);
-    r.diagnostics = std::move(log.err_text);
-    return r;
+    }));
 }
 
 }

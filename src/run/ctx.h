@@ -42,10 +42,25 @@ struct run_ctx {
 // after --list; a face that stops on bad input ends it with quit.
 std::optional<run_end> convert_faces(run_ctx &c);
 
+// Prints "error : msg", and the diagnostic, when there is one, on the
+// error stream: how a run, or a face of --all-faces, says it failed.
+void say_error(const std::string &msg, const std::string &diag, logbuf &log);
+
+// Prints the line that ends a run, "error : msg" or "complete" for the
+// empty message, and returns the exit status: 0 after "complete", else 1.
+int end_run(const run_end &q, logbuf &log);
+
 // Ends a run as q says: the sink keeps the outputs of a complete run (one
 // it cannot keep makes it fail) and drops those of any other. Prints the
 // last line and returns the exit status, as end_run.
 int end_conv(run_ctx &c, const run_end &q);
+
+// The run's options from the library's.
+run_opts opts_of(const glyphwain::options &o);
+
+// What a conversion that ended as e (nothing after --list) returns: the
+// sink finished, the exit status, the lines and the diagnostics.
+glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e);
 
 // The jobs a run takes when --jobs does not say, and the most it takes.
 int default_jobs();

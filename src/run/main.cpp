@@ -1,5 +1,5 @@
 #include <cstdio>
-#include "run/run.h"
+#include "run/cli.h"
 #include "sink/tmp_reg.h"
 
 int main(int argc, char **argv)

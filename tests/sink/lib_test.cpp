@@ -6,6 +6,7 @@
 #include <thread>
 #include "support/font_kit.h"
 #include "support/run_bin.h"
+#include "container/cont_kit.h"
 
 namespace {
 // A font of one 8-pixel strike whose codes each lie in two ranges: strikes
@@ -131,4 +132,46 @@ TEST(library, options_and_failures_as_on_the_command_line)
         EXPECT_EQ(lib.status, c.status) << c.what;
         expect_same(lib, by_cli(c.font, args), c.what);
     }
+}
+
+// convert_file reads a file as the command line does: an empty suitcase
+// copied off a Mac stands for the ._ companion that keeps its fork.
+TEST(library, convert_file_reads_the_companion_as_the_command_line_does)
+{
+    const bytes sample = read_file(GW_SOURCE_DIR "/samples/gwsample.mac");
+    const bytes fork = make_fork({{"sfnt", 128, sample}}).b;
+    scratch s;
+    write_file(s / "Suitcase", {});
+    write_file(s / "._Suitcase", make_apple(true, {{2, 64, fork}}));
+    glyphwain::options o;
+    o.be = true;
+    o.output = "out";
+    glyphwain::mem_sink sink;
+    const glyphwain::result r = glyphwain::convert_file(s / "Suitcase", o, sink);
+    const run_res cli = run_gw({"-be", "Suitcase", "out"}, s.dir);
+    std::string lines;
+    for (const std::string &l : cli.lines)
+        lines += l + "\n";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, lines);
+    std::map<std::string, bytes> files;
+    for (const glyphwain::output &f : sink.outputs)
+        files[f.name] = f.bytes;
+    for (const std::string &f : s.files())
+        if (f != "Suitcase" && f != "._Suitcase") {
+            EXPECT_EQ(files.count(f), 1u) << f;
+            EXPECT_TRUE(files[f] == read_file(s / f)) << f;
+        }
+    EXPECT_EQ(files.size(), 4u);
+
+    // A file sink guards the input and its companion as the command line's
+    // does: F.ttf's companion ._F.ttf is the .ttf of the output name ._F.
+    write_file(s / "F.ttf", {});
+    write_file(s / "._F.ttf", make_apple(true, {{2, 64, fork}}));
+    glyphwain::file_sink fs;
+    o.output = s / "._F";
+    o.be = false;
+    const glyphwain::result g = glyphwain::convert_file(s / "F.ttf", o, fs);
+    EXPECT_EQ(g.status, 1);
+    EXPECT_NE(g.lines.find("error : out-file(ttf) is the inp-file"), std::string::npos) << g.lines;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include "run/run.h"
+#include "run/ctx.h"
 #include "sfnt_in/tbl.h"
 #include "support/font_kit.h"
 

@@ -1,32 +1,12 @@
-#include "run/run.h"
+#include "run/file_in.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "run/args.h"
-#include "run/ctx.h"
 #include "run/faces.h"
 #include "run/zip_fork.h"
 #include "sfnt_in/locate.h"
-
-void say_error(const std::string &msg, const std::string &diag, logbuf &log)
-{
-    lprintf(log, "error : %s\n", msg.c_str());
-    if (!diag.empty())
-        ldiag(log, "%s", diag.c_str());
-}
-
-int end_run(const run_end &q, logbuf &log)
-{
-    if (q.msg.empty()) {
-        lprintf(log, "complete\n");
-        return 0;
-    }
-    say_error(q.msg, q.diag, log);
-    return q.msg == usage_txt ? 2 : 1;
-}
 
 namespace {
 constexpr char inp_err[] = "cannot open inp-file";
@@ -117,6 +97,8 @@ void swap_input(run_ctx &c, opened in)
 // Opens the input and finds its faces. An empty file, or one that holds no
 // font at all, stands for the AppleDouble companion beside it when there
 // is one: a suitcase copied to a foreign file system keeps its fork there.
+}
+
 void open_inp(run_ctx &c)
 {
     int err;
@@ -150,35 +132,28 @@ void open_inp(run_ctx &c)
     }
 }
 
-// How the run ended; nothing after --help, --version and --list, which
-// print no last line.
-std::optional<run_end> run_seq(run_ctx &c, glyphwain::file_sink &sink, int argc, char **argv)
+
+std::optional<run_end> convert_path(run_ctx &c)
 {
-    read_args(argc, argv, c.opt, c.log);
-    if (c.opt.what == rw_help) {
-        lprintf(c.log, "%s", help_txt);
-        return std::nullopt;
-    }
-    if (c.opt.what == rw_version) {
-        lprintf(c.log, "glyphwain %s\n", GW_VERSION);
-        return std::nullopt;
-    }
     // No output may replace the input, or the companion read for it.
-    sink.guard(c.opt.ifn);
+    auto *files = dynamic_cast<glyphwain::file_sink *>(&c.sink);
+    if (files)
+        files->guard(c.opt.ifn);
     open_inp(c);
-    sink.guard(c.file.fd);
+    if (files)
+        files->guard(c.file.fd);
     return convert_faces(c);
 }
+
+namespace glyphwain {
+
+result convert_file(const std::string &path, const options &o, sink &s)
+{
+    logbuf log;
+    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
+              .sink = s};
+    c.opt.ifn = path;
+    return run_result(c, run_caught([&c] { return convert_path(c); }));
 }
 
-int run_main(int argc, char **argv, logbuf &log)
-{
-    glyphwain::file_sink sink;
-    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = sink};
-    const std::optional<run_end> e = run_caught([&] { return run_seq(c, sink, argc, argv); });
-    const int status = e ? end_conv(c, *e) : 0;
-    drop_faces(c.faces);
-    if (log.to)
-        std::fflush(log.to);
-    return status;
 }
