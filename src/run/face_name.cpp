@@ -108,7 +108,9 @@ std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
         // part, '-', the name, its longest output's ending, the temporary one.
         const long room = long(file_name_max) - long(base + 1 + longest + sizeof tmp_suffix - 1);
         const auto name_k = [&](int k) {
-            const std::string tail = k == 1 ? "" : "-" + std::to_string(k);
+            std::string tail;
+            if (k > 1)
+                tail.append("-").append(std::to_string(k));
             return cut(nm, room - long(tail.size())) + tail;
         };
         const auto free_k = [&](const std::string &u) {

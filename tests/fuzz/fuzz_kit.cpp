@@ -117,8 +117,13 @@ void fuzz_run(bool be)
         fail("status 0 without complete:", last_line + mode);
     if (st == 1 && last_line.rfind("error : ", 0) != 0)
         fail("status 1 without an error line:", last_line + mode);
-    // A failed run keeps nothing: no output is passed off as done.
-    if (st == 1 && !sink.outputs.empty())
+    // A failed run keeps nothing: no output is passed off as done. The one
+    // exception is -be on a face without strikes, which keeps its .ttf
+    // alone, and says so.
+    const bool ttf_only = r.diagnostics.find("o: no bitmap strikes; o.ttf holds the outlines") !=
+                          std::string::npos;
+    if (st == 1 && !sink.outputs.empty() &&
+        !(ttf_only && sink.outputs.size() == 1 && sink.outputs[0].name == "o.ttf"))
         fail("outputs kept by a failed run:", sink.outputs[0].name + mode);
 
     bool have_ttf = false, any_ttf = false;
