@@ -33,10 +33,14 @@ sfnt_font face_font(const all_faces &af, size_t n);
 // whatever version.
 sfnt_font face_dir(const all_faces &af, size_t n);
 
+// Whether face n is a classic family whose every font is a stub.
+bool stub_face(const all_faces &af, size_t n);
+
 // Prints one line per face; ends the run when there is none.
 void list_faces(const all_faces &af, logbuf &log);
 
-// " (the file's classic bitmap fonts are faces 3, 4)", or empty.
+// " (the file's classic bitmap fonts are faces 3, 4)", or empty; stubs
+// are not among them.
 std::string classic_hint(const all_faces &af);
 
 // What -be tells of a face n without strikes: the other faces of the file

@@ -232,13 +232,16 @@ def fond_ents(d):
     return [struct.unpack_from(">HHh", d, 54 + 6 * i) for i in range(n)]
 
 
-def codec_of(fam_id):
+def codec_of(fam_id, name=None):
+    # The pictorial families are known by name, whatever their script.
+    if name in ("Symbol", "Zapf Dingbats"):
+        return {"Symbol": "symbol", "Zapf Dingbats": "dingbats"}[name]
     script = 0 if fam_id < 16384 else 1 + (fam_id - 16384) // 512
-    return {0: "mac_roman", 7: "mac_cyrillic"}[script]
+    return {0: "mac_roman", 7: "mac_cyrillic"}.get(script)   # None: no charset
 
 
 def uni(code, codec):
-    return GLIBC.get((codec, code), ord(bytes([code]).decode(codec)))
+    return GLIBC.get((codec, code), check_classic.codec_uni(code, codec))
 
 
 def style_text(style):
@@ -251,8 +254,8 @@ def bmf_name(size, style):
 
 
 def fondu_name(family, size, style):
-    # fondu keeps the family's ASCII letters.
-    family = "".join(ch for ch in family if ord(ch) < 0x80)
+    # fondu keeps the family's ASCII letters, spaces left out.
+    family = "".join(ch for ch in family if ord(ch) < 0x80 and ch != " ")
     return "%s%s-%d.bdf" % (family, style_text(style).replace(" ", "") if style & 0x7F else "",
                             size)
 
@@ -273,7 +276,8 @@ class Suitcase:
         for res in rr["FOND"]:
             ents = [(s, st, rid) for s, st, rid in fond_ents(res.data) if s and rid in fonts]
             if ents:
-                self.families.append({"name": res.name, "id": res.id, "codec": codec_of(res.id),
+                self.families.append({"name": res.name, "id": res.id,
+                                      "codec": codec_of(res.id, res.name),
                                       "ents": [(s, st, rid, fonts[rid]) for s, st, rid in ents]})
         rr.close()
         self.fondu = fresh_dir(os.path.join(work, "fondu." + os.path.basename(path)))
@@ -304,7 +308,7 @@ def want_glyphs(suit, fam, size, style, data, label):
             break
     mac = dict(theirs)
     mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
-    return {uni(c, fam["codec"]): g for c, g in mac.items()}
+    return check_classic.by_unicode(mac, fam["codec"], uni)
 
 
 def check_file(path, fam, size, style, want, label):
@@ -492,31 +496,50 @@ def mode_suitcases(a, work):
 
 
 def mode_symbol(a, work):
-    """A family named Symbol has no charset: its .ttf maps each code at
-    0xF000 + code in a (3,0) subtable, as Windows symbol fonts do."""
-    rng = mkclassic.random.Random(9)
-    chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
-    res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
-           ("FOND", 23, "Symbol", mkclassic.fond(23, [(10, 0, 2300)]))]
-    d = fresh_dir(os.path.join(work, "symbol"))
-    path = os.path.join(d, "symbol.rsrc")
-    with open(path, "wb") as fh:
-        fh.write(mkclassic.res_fork(res))
-    suit = Suitcase(path, work)
-    fam = suit.families[0]
-    out = fresh_dir(os.path.join(work, "out"))
-    r = run([a.gw, path, os.path.join(out, "out")])
-    ended_well(r, "Symbol")
-    expect(os.listdir(out) == ["out.ttf"], "Symbol: wrote %s" % os.listdir(out))
-    fam["codec"] = "mac_roman"   # stands for no charset: undone below
-    want = want_glyphs(suit, fam, 10, 0, res[0][3], "Symbol") or {}
-    inv = {uni(c, "mac_roman"): c for c in range(256)}
-    want = {0xF000 + inv[u]: g for u, g in want.items()}
-    ttf_read.check_file(os.path.join(out, "out.ttf"), {10: want}, "Symbol", 0, True, "Symbol",
-                        fail)
-    ttf_read.fontforge_opens(os.path.join(out, "out.ttf"), [10], "Symbol", fail)
-    ttf_read.fc_scan(os.path.join(out, "out.ttf"), "Symbol", 0, [10], "Symbol", fail)
-    print("ok Symbol: %d glyphs at 0xF000 + code" % len(want))
+    """Families named Symbol and Zapf Dingbats, whatever their script, map
+    through Apple's tables: a (3,1) cmap and ISO10646 BDF files, each glyph
+    fondu's of its code; the Symbol's alpha (0x61) at U+03B1."""
+    cases = [("Symbol", 23, "symbol", 0x61, 0x03B1),
+             ("Zapf Dingbats", 16384 + 512 * 6 + 9, "dingbats", 0x21, 0x2701)]
+    for name, fam_id, codec, code, want_u in cases:
+        rng = mkclassic.random.Random(9)
+        chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
+        chars[code] = (["##..", "#.#.", "#..#", "#.#.", "##..", "#...", "#...", "#...",
+                        "....", "...."], 0, 5, None)
+        res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
+               ("FOND", fam_id, name, mkclassic.fond(fam_id, [(10, 0, 2300)]))]
+        d = fresh_dir(os.path.join(work, "symbol"))
+        path = os.path.join(d, "symbol.rsrc")
+        with open(path, "wb") as fh:
+            fh.write(mkclassic.res_fork(res))
+        suit = Suitcase(path, work)
+        fam = suit.families[0]
+        expect(fam["codec"] == codec, "%s: codec %s" % (name, fam["codec"]))
+        out = fresh_dir(os.path.join(work, "out"))
+        r = run([a.gw, "--bdf", path, os.path.join(out, "out")])
+        ended_well(r, name)
+        expect(not [l for l in r.lines if "no converter" in l], "%s: %s" % (name, r.lines))
+        expect(sorted(os.listdir(out)) == ["out.ttf", "out_10.bdf"],
+               "%s: wrote %s" % (name, os.listdir(out)))
+        want = want_glyphs(suit, fam, 10, 0, res[0][3], name) or {}
+        theirs = suit.bdf(name, 10, 0) or {}
+        expect(want.get(want_u) == theirs.get(code) and want_u in want,
+               "%s: U+%04X is not fondu's 0x%02X" % (name, want_u, code))
+        ttf = os.path.join(out, "out.ttf")
+        ttf_read.check_file(ttf, {10: want}, name, 0, False, name, fail)
+        import freetype
+        face = freetype.Face(ttf)
+        expect(face.charmap.encoding == freetype.FT_ENCODING_UNICODE and
+               face.get_char_index(want_u) != 0,
+               "%s: FreeType finds no U+%04X" % (name, want_u))
+        head = open(os.path.join(out, "out_10.bdf"), encoding="latin-1").read()
+        expect('CHARSET_REGISTRY "ISO10646"' in head, "%s: BDF not ISO10646" % name)
+        got = check_classic.read_bdf(os.path.join(out, "out_10.bdf"))
+        expect(got == want, "%s: the BDF's glyphs differ at %s" % (
+            name, sorted(c for c in set(got) | set(want) if got.get(c) != want.get(c))[:8]))
+        ttf_read.fontforge_opens(ttf, [10], name, fail)
+        ttf_read.fc_scan(ttf, name, 0, [10], name, fail)
+        print("ok %s: %d glyphs through Apple's table" % (name, len(want)))
 
 
 def sheets(a, files, work):
@@ -1000,7 +1023,7 @@ def mode_early(a, work):
                 own = nfnt_glyphs(fonts[size])
                 mac = dict(theirs[size])
                 mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
-                want = {uni(c, "mac_roman"): g for c, g in mac.items()}
+                want = check_classic.by_unicode(mac, "mac_roman", uni)
                 check_file(os.path.join(out, "out_%d" % size), fam, size, 0, want,
                            "%s out_%d" % (label, size))
         print("ok %s" % label)
