@@ -15,6 +15,10 @@ checked on the way, and bmfview must accept every file.
                   stray files, nothing from the sanitizers
       early       FONTs that end one word short, as the system fonts of
                   1984-85 do, with and without a FOND, against fondu
+      asfound     suitcases as they come: FontForge's bitmap .dfont with
+                  its stub NFNTs, a Chicago-like family with its symbols at
+                  0x11-0x14 and 0xF0 (against fondu and FreeType), and
+                  families without a name
     exit 0 pass, 1 fail, 77 tools missing. --sheets keeps PNG contact sheets
     of the Terminus files there, to look at.
 """
@@ -1029,16 +1033,123 @@ def mode_early(a, work):
         print("ok %s" % label)
 
 
+# --- Suitcases as they come -------------------------------------------------------
+
+def chicago_suitcase():
+    """A Roman family drawn as Chicago is: the command key, check mark,
+    diamond and Apple logo at 0x11-0x14; the 12-point font has the logo at
+    0xF0 too, the 9-point one not, and a blank 0x13."""
+    rng = mkclassic.random.Random(30)
+    marks = {0x11: ["#.#", "###", "#.#"], 0x12: ["..#", "#.#", ".#."],
+             0x13: [".#.", "###", ".#."], 0x14: [".#.", "###", "###"], 0xF0: ["###", "#.#", "###"]}
+    fonts = []
+    for size, rid, f0 in ((9, 3100, False), (12, 3101, True)):
+        asc, desc = size - 2, 2
+        chars = mkclassic.random_chars(rng, range(0x20, 0x7F), asc, desc)
+        for c, rows in marks.items():
+            if c == 0xF0 and not f0:
+                continue
+            blank = size == 9 and c == 0x13
+            img = ["..."] * (asc - 3) + [("..." if blank else r) for r in rows] + ["..."] * desc
+            chars[c] = (img, 0, 4, None)
+        fonts.append(("NFNT", rid, None, mkclassic.nfnt(chars, 0x11, 0xF0, asc, desc)))
+    return fonts + [("FOND", 31, "Chicagoish", mkclassic.fond(31, [(9, 0, 3100), (12, 0, 3101)]))]
+
+
+def fontforge_dfont(path):
+    """A bitmap .dfont as FontForge writes one, of Terminus' strikes: the
+    bitmap sfnt, and beside it a FOND of those sizes as 26-byte stub NFNTs."""
+    import fontforge
+    f = fontforge.open(os.path.join(mkclassic.TERMINUS, "terminus-normal.otb"))
+    f.generate(path, bitmap_type="sbit")
+    f.close()
+
+
+def mode_asfound(a, work):
+    import freetype
+    d = fresh_dir(os.path.join(work, "asfound"))
+
+    # FontForge's bitmap .dfont: the stub family is listed, skipped by
+    # --all-faces without counting, and refused by --face.
+    dfont = os.path.join(d, "terminus.dfont")
+    fontforge_dfont(dfont)
+    lines = list_lines(a.gw, dfont, "FontForge .dfont")
+    expect(len(lines) == 2 and lines[1].endswith(", stub, no bitmap") and
+           "classic bitmap font, 'Terminus', bitmap sizes 12 14 " in lines[1],
+           "FontForge .dfont --list: %s" % lines)
+    out = fresh_dir(os.path.join(d, "out"))
+    r = run([a.gw, "--all-faces", "-be", "--bdf", dfont, os.path.join(out, "o")])
+    ended_well(r, "FontForge .dfont --all-faces -be --bdf")
+    expect("skipped: face 2 (Terminus) is a stub, no bitmap" in r.lines and
+           not [l for l in r.lines if l.startswith("face 2")],
+           "FontForge .dfont: no skip line for face 2: %s" % r.lines)
+    files = os.listdir(out)
+    expect("o-TerminusMedium.ttf" in files and "o-TerminusMedium_12.bdf" in files and
+           not [n for n in files if n.startswith("o-Terminus.") or n.startswith("o-Terminus_")],
+           "FontForge .dfont --all-faces: wrote %s" % sorted(files))
+    r = run([a.gw, "--face=2", dfont, os.path.join(out, "p")])
+    ended_in_error(r, "FontForge .dfont --face=2",
+                   r"face 2 is a stub, no bitmap: its fonts end before their location tables")
+    print("ok FontForge .dfont")
+
+    # Chicago's symbols: every glyph fondu's, at the characters they draw.
+    path = os.path.join(d, "chicago.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork(chicago_suitcase()))
+    suit = Suitcase(path, work)
+    check_face(a.gw, a.bmfview, suit, path, 1, suit.families[0], work, "Chicagoish")
+    out = fresh_dir(os.path.join(d, "chicago"))
+    r = run([a.gw, "--bdf", path, os.path.join(out, "out")])
+    ended_well(r, "Chicagoish --bdf")
+    face = freetype.Face(os.path.join(out, "out.ttf"))
+    for u in (0x2318, 0x2713, 0x25C6, 0xF8FF):
+        expect(face.get_char_index(u) != 0, "Chicagoish: FreeType finds no U+%04X" % u)
+    for n, have, lack in (("out_9.bdf", {8984, 10003, 0xF8FF, 0x13}, {0x11, 0x12, 0x14, 0x25C6}),
+                          ("out_12.bdf", {8984, 10003, 0x25C6, 0xF8FF, 0x14}, {0x11, 0x12, 0x13})):
+        got = set(check_classic.read_bdf(os.path.join(out, n)))
+        expect(have <= got and not lack & got, "Chicagoish %s: encodings %s, want %s and not %s"
+               % (n, sorted(got & (have | lack)), sorted(have), sorted(lack)))
+    print("ok Chicagoish")
+
+    # Nameless families, as six of a System 6 suitcase: the first font's
+    # name, else Untitled-<FOND id>, everywhere a name goes.
+    font = mkclassic.nfnt(block_chars(0x41, 0x5A, 7, 2), 0x41, 0x5A, 7, 2)
+    path = os.path.join(d, "nameless.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork([
+            ("NFNT", 3200, "Athens", font), ("NFNT", 3201, None, font[:-2] + b"\0\0"),
+            ("FOND", 32, "", mkclassic.fond(32, [(9, 0, 3200)])),
+            ("FOND", 33, "", mkclassic.fond(33, [(9, 0, 3201)]))]))
+    lines = list_lines(a.gw, path, "nameless")
+    expect(len(lines) == 2 and "classic bitmap font, 'Athens'," in lines[0] and
+           "classic bitmap font, 'Untitled-33'," in lines[1], "nameless --list: %s" % lines)
+    out = fresh_dir(os.path.join(d, "nameless"))
+    r = run([a.gw, "--all-faces", "-be", "--bdf", path, os.path.join(out, "o")])
+    ended_well(r, "nameless --all-faces")
+    for name in ("Athens", "Untitled-33"):
+        ttf = os.path.join(out, "o-%s.ttf" % name)
+        if not expect(os.path.exists(ttf), "nameless: no %s in %s" % (ttf, os.listdir(out))):
+            continue
+        expect(freetype.Face(ttf).family_name == name.encode(),
+               "nameless: FreeType's family %r, want %s" % (freetype.Face(ttf).family_name, name))
+        b = read_bmf(os.path.join(out, "o-%s_9" % name))
+        expect(b["family"] == name.encode(), "nameless: bmf family %r" % b["family"])
+        bdf = read_file(os.path.join(out, "o-%s_9.bdf" % name)).decode("latin-1")
+        expect('FAMILY_NAME "%s"' % name in bdf, "nameless: BDF family of %s" % name)
+    print("ok nameless families")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early"))
+    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early", "asfound"))
     ap.add_argument("gw")
     ap.add_argument("bmfview")
     ap.add_argument("--sheets")
     a = ap.parse_args()
     # FontForge makes the Terminus BDFs; fontTools reads the suitcases.
     mods = {"suitcases": ("fontforge", "fontTools"), "containers": ("fontTools",),
-            "broken": (), "early": ("fontTools",)}[a.mode]
+            "broken": (), "early": ("fontTools",),
+            "asfound": ("fontforge", "fontTools", "freetype")}[a.mode]
     for mod in mods:
         try:
             __import__(mod)
@@ -1046,7 +1157,7 @@ def main():
             print("skip: %s" % e)
             return 77
     tools = {"suitcases": ("fondu", "ufond"), "containers": ("fondu", "tobin", "binhex"),
-             "broken": (), "early": ("fondu",)}[a.mode]
+             "broken": (), "early": ("fondu",), "asfound": ("fondu",)}[a.mode]
     for tool in tools:
         if not shutil.which(tool):
             print("skip: %s missing" % tool)
@@ -1057,7 +1168,7 @@ def main():
     work = tempfile.mkdtemp(prefix="classic_e2e.", dir=os.environ.get("GW_TMP"))
     try:
         {"suitcases": mode_suitcases, "containers": mode_containers,
-         "broken": mode_broken, "early": mode_early}[a.mode](a, work)
+         "broken": mode_broken, "early": mode_early, "asfound": mode_asfound}[a.mode](a, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(fails))
