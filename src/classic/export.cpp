@@ -67,6 +67,8 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
     loaded l;
     for (size_t i = 0; i < plan.size(); i++) {
         const classic_strike &s = cf.strikes[i];
+        if (s.stub)
+            continue;   // the notes said so
         auto it = seen.find({s.off, s.len});
         if (it == seen.end()) {
             load(in, s, map, l, log);

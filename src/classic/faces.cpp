@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include "classic/nfnt.h"
 #include "platform/mac_roman.h"
 #include "container/res_fork.h"
 #include "sfnt_in/tbl.h"
@@ -9,7 +10,7 @@
 namespace {
 // A FOND is small; this bounds what is read of one that says otherwise.
 constexpr uint32_t fond_read_max = 1 << 16;
-constexpr int nfnt_hdr_len = 26, nfnt_ascent = 18, nfnt_descent = 20;
+constexpr uint16_t st_words = 0x7F;   // the styles the output files are named by
 
 bool load(const inp_file &in, const res_ent &e, uint32_t cap, std::vector<unsigned char> &v)
 {
@@ -22,29 +23,92 @@ std::string quoted(const res_ent &e)
     return e.named ? " '" + mac_roman_utf8(e.name) + "'" : "";
 }
 
-classic_strike strike_of(const res_ent &e, uint16_t size, uint16_t style)
+std::string type_str(uint32_t t)
 {
-    return classic_strike{e.type, e.id, size, style, e.off, e.len};
+    return {char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
 }
 
-// The pixel height of an NFNT no FOND gives a size to: ascent + descent.
-uint16_t own_size(const inp_file &in, const res_ent &e)
+// What the header of a font says before it is read for an export.
+struct font_hdr {
+    bool stub = false;
+    uint16_t height = 0;   // ascent + descent, 0 when not a size
+};
+
+// Each font's header, read once however many entries name it.
+struct hdr_cache {
+    const inp_file &in;
+    std::map<uint64_t, font_hdr> seen;
+
+    const font_hdr &of(const res_ent &e)
+    {
+        auto it = seen.find(e.off);
+        if (it != seen.end())
+            return it->second;
+        font_hdr h;
+        std::vector<unsigned char> v;
+        if (load(in, e, nf_strike, v)) {
+            const rdr r{v.data(), v.size()};
+            h.height = nfnt_height(r);
+            h.stub = nfnt_stub(r, e.len);
+        }
+        return seen.emplace(e.off, h).first->second;
+    }
+};
+
+classic_strike strike_of(const res_ent &e, uint16_t size, uint16_t style, bool stub)
 {
-    std::vector<unsigned char> v;
-    if (!load(in, e, nfnt_hdr_len, v))
-        return 0;
-    uint16_t a = 0, d = 0;
-    const rdr r{v.data(), v.size()};
-    if (!rd_u16(r, nfnt_ascent, a) || !rd_u16(r, nfnt_descent, d))
-        return 0;
-    const int s = int16_t(a) + int16_t(d);
-    return static_cast<uint16_t>(s > 0 && s < 256 ? s : 0);
+    return classic_strike{e.type, e.id, size, style, e.off, e.len, stub};
 }
+
+// The strikes of a FOND: one per style and resource, the rest told in notes.
+void pick_strikes(const std::vector<std::pair<fond_ent, const res_ent *>> &ents, hdr_cache &hc,
+                  uint64_t fork_len, classic_face &cf, logbuf &notes)
+{
+    // The entry each (style, resource) keeps: its own height's, else the first.
+    std::map<std::pair<uint16_t, uint64_t>, size_t> keep;
+    for (size_t i = 0; i < ents.size(); i++) {
+        const auto &[a, r] = ents[i];
+        const auto key = std::pair{uint16_t(a.style & st_words), r->off};
+        auto it = keep.find(key);
+        if (it == keep.end())
+            keep.emplace(key, i);
+        else if (ents[it->second].first.size != hc.of(*r).height && a.size == hc.of(*r).height)
+            it->second = i;
+    }
+    std::map<uint16_t, uint64_t> read;   // bytes each style's fonts read
+    for (size_t i = 0; i < ents.size(); i++) {
+        const auto &[a, r] = ents[i];
+        const size_t k = keep[{uint16_t(a.style & st_words), r->off}];
+        if (k != i) {
+            lprintf(notes, "skipped: %s %d is already the %u-point strike\n",
+                    type_str(r->type).c_str(), r->id, ents[k].first.size);
+            continue;
+        }
+        uint64_t &n = read[a.style & st_words];
+        if (n + r->len > fork_len) {
+            bits_warn(notes, "font %d: the fonts of one style read more than the fork holds: "
+                      "left out\n", r->id);
+            continue;
+        }
+        n += r->len;
+        const bool stub = hc.of(*r).stub;
+        if (stub)
+            lprintf(notes, "font %d: stub, no bitmap: passed over\n", r->id);
+        cf.strikes.push_back(strike_of(*r, a.size, a.style, stub));
+    }
+}
+}
+
+bool classic_stub(const classic_face &cf)
+{
+    return std::all_of(cf.strikes.begin(), cf.strikes.end(),
+                       [](const classic_strike &s) { return s.stub; });
 }
 
 void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &log)
 {
     out.clear();
+    hdr_cache hc{fs.in, {}};
     for (const res_fork_at &fa : fs.forks) {
         const res_fork &rf = *fa.rf;
         std::map<int16_t, const res_ent *> nfnts, fonts;
@@ -71,7 +135,7 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
                 continue;
             }
             cf.place = fa.place + " > FOND id " + std::to_string(fe->id) + quoted(*fe);
-            cf.res_name = fe->name;
+            std::vector<std::pair<fond_ent, const res_ent *>> ents;
             for (const fond_ent &a : cf.fd.ents) {
                 if (a.size == 0)
                     continue;   // an outline face, listed among the sfnts
@@ -89,12 +153,21 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
                     continue;
                 }
                 named[{r->type, r->id}] = true;
-                cf.strikes.push_back(strike_of(*r, a.size, a.style));
+                ents.emplace_back(a, r);
             }
+            pick_strikes(ents, hc, rf.data.len, cf, notes);
             if (cf.strikes.empty()) {
                 log_pass(notes, log);
                 continue;
             }
+            // A family without a name (six of a System 6 suitcase) goes by
+            // its first font's, else by its FOND's id.
+            cf.res_name = fe->name.substr(0, fe->name.find('\0'));
+            if (cf.res_name.empty())
+                cf.res_name = ents.front().second->name.substr(
+                    0, ents.front().second->name.find('\0'));
+            if (cf.res_name.empty())
+                cf.res_name = "Untitled-" + std::to_string(fe->id);
             cf.notes = std::move(notes.text);
             out.push_back(std::move(cf));
         }
@@ -110,7 +183,10 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
                 cf.res_name = e->name;
                 continue;
             }
-            cf.strikes.push_back(strike_of(*e, uint16_t(sz), 0));
+            const bool stub = hc.of(*e).stub;
+            if (stub)
+                cf.notes += "font " + std::to_string(id) + ": stub, no bitmap: passed over\n";
+            cf.strikes.push_back(strike_of(*e, uint16_t(sz), 0, stub));
         }
         for (auto &[fn, cf] : fam) {
             if (cf.strikes.empty())
@@ -125,7 +201,8 @@ void find_classic(const face_set &fs, std::vector<classic_face> &out, logbuf &lo
             classic_face cf;
             cf.place = fa.place + " > NFNT id " + std::to_string(id) + quoted(*e);
             cf.res_name = e->name;
-            cf.strikes.push_back(strike_of(*e, own_size(fs.in, *e), 0));
+            const font_hdr &h = hc.of(*e);
+            cf.strikes.push_back(strike_of(*e, h.height, 0, h.stub));
             out.push_back(std::move(cf));
         }
     }

@@ -11,6 +11,6 @@ bool load_font(const inp_file &in, const classic_strike &s, const code_map &map,
     if (!nfnt_read(rdr{fi.bytes.data(), fi.bytes.size()}, s.id, fi.f, log))
         return false;
     fi.glyphs = nfnt_glyphs(fi.f, log);
-    fi.order = uni_order(fi.glyphs, map, s.id, log);
+    fi.order = uni_order(fi.glyphs, font_codes(map, fi.f, fi.glyphs), s.id, log);
     return true;
 }

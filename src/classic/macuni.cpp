@@ -12,6 +12,30 @@ int fam_enc(const fond &f, std::string_view name)
     return fam_script(f.fam_id);
 }
 
+code_map font_codes(const code_map &map, const nfnt &f, const std::vector<nfnt_glyph> &glyphs)
+{
+    constexpr uint8_t apple_ctl = 0x14, apple_roman = 0xF0;
+    constexpr uint32_t apple_logo = 0xF8FF;
+    constexpr struct {
+        uint8_t code;
+        uint32_t uni;
+    } inked[] = {{0x11, 0x2318}, {0x12, 0x2713}, {0x13, 0x25C6}};
+    code_map m = map;
+    if (map.enc != enc_roman || map.as_is)
+        return m;
+    bool logo = false;
+    for (const nfnt_glyph &g : glyphs)
+        logo = logo || g.code == apple_roman;
+    for (const nfnt_glyph &g : glyphs) {
+        for (const auto &k : inked)
+            if (g.code == k.code && nfnt_ink(f, g))
+                m.uni[k.code] = int32_t(k.uni);
+        if (g.code == apple_ctl && !logo)
+            m.uni[apple_ctl] = int32_t(apple_logo);
+    }
+    return m;
+}
+
 std::vector<uni_glyph> uni_order(const std::vector<nfnt_glyph> &glyphs, const code_map &m,
                                  int font_id, logbuf &log)
 {

@@ -13,6 +13,12 @@
 // families Symbol and Zapf Dingbats, known by name (their ids are Roman).
 int fam_enc(const fond &f, std::string_view name);
 
+// The codes of one font of a family of map: in a Roman family the symbols
+// Chicago and the other system fonts draw at control codes, 0x11-0x13 (the
+// command key, check mark and diamond) where they hold ink, and 0x14 (the
+// Apple logo) where the font has no 0xF0, Mac Roman's place for it.
+code_map font_codes(const code_map &map, const nfnt &f, const std::vector<nfnt_glyph> &glyphs);
+
 // A glyph by its Unicode value; g indexes the glyph list.
 struct uni_glyph {
     uint32_t uni;

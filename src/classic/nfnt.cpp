@@ -13,6 +13,26 @@ bool fits_i8(int v)
 }
 } // namespace
 
+bool nfnt_stub(rdr hdr, uint64_t len)
+{
+    uint16_t rows = 0, words = 0;
+    if (hdr.n < nf_strike || len < nf_strike || !rd_u16(hdr, nf_frect_h, rows) ||
+        !rd_u16(hdr, nf_row_words, words))
+        return false;
+    const int16_t r = static_cast<int16_t>(rows), w = static_cast<int16_t>(words);
+    // Ending inside the strike is damage, not a stub.
+    return r >= 0 && w >= 0 && len == nf_strike + 2 * uint64_t(r) * uint64_t(w);
+}
+
+uint16_t nfnt_height(rdr res)
+{
+    uint16_t a = 0, d = 0;
+    if (!rd_u16(res, nf_ascent, a) || !rd_u16(res, nf_descent, d))
+        return 0;
+    const int s = int16_t(a) + int16_t(d);
+    return static_cast<uint16_t>(s > 0 && s < 256 ? s : 0);
+}
+
 bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
 {
     f = nfnt{};
@@ -24,6 +44,10 @@ bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log)
                     res.n);
             return false;
         }
+    if (nfnt_stub(res, res.n)) {
+        lprintf(log, "font %d: stub, no bitmap: passed over\n", id);
+        return false;
+    }
     auto s16 = [&](int off) { return static_cast<int16_t>(w[off / 2]); };
     nfnt_hdr &h = f.h;
     h.type = w[nf_type / 2];
@@ -191,6 +215,19 @@ std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log)
         out.push_back(g);
     }
     return out;
+}
+
+bool nfnt_ink(const nfnt &f, const nfnt_glyph &g)
+{
+    const uint32_t h = f.h.frect_h > 0 ? uint32_t(f.h.frect_h) : 0;
+    for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = g.x; x < uint32_t(g.x) + g.w; x++) {
+            uint8_t b = 0;
+            rd_u8(f.strike, uint64_t(y) * f.row_bytes + x / 8, b);
+            if (b >> (7 - x % 8) & 1)
+                return true;
+        }
+    return false;
 }
 
 void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out)

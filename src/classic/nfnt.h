@@ -38,11 +38,23 @@ struct nfnt {
     rdr strike, loc, ow, wid, hgt;
 };
 
+// Whether a font of len bytes whose header hdr holds is a stub: it ends
+// where its location table would begin, a header (and strike) and no
+// glyph, as the NFNT FontForge puts beside the bitmap sfnt of every .dfont
+// it writes. False for a header that does not read, a strike of negative
+// size or one cut short (those are damaged).
+bool nfnt_stub(rdr hdr, uint64_t len);
+
+// The pixel height the header gives, ascent + descent; 0 when that is not
+// 1..255 or the header does not read.
+uint16_t nfnt_height(rdr res);
+
 // Reads the header and places the tables. False (with a warning line) when
 // the font cannot be used: too short, a character range outside 0..255, a
 // strike or table past the end (the offset/width table may end one word
 // short), a location table that goes back or past the strike, more than 1
-// bit per pixel, or rows and ascent a glyph record cannot hold. A missing
+// bit per pixel, or rows and ascent a glyph record cannot hold; a stub is
+// told and passed over. A missing
 // optional table is warned about and left empty.
 bool nfnt_read(rdr res, int id, nfnt &f, logbuf &log);
 
@@ -63,6 +75,9 @@ struct nfnt_glyph {
 // in code order; the missing-glyph image is not among them. A character whose
 // entries do not fit a glyph record is warned about and passed over.
 std::vector<nfnt_glyph> nfnt_glyphs(const nfnt &f, logbuf &log);
+
+// Whether any pixel of g's image is set.
+bool nfnt_ink(const nfnt &f, const nfnt_glyph &g);
 
 // The advance rounded to whole pixels, halves up.
 constexpr uint8_t adv_px(uint16_t adv)

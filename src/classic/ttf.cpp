@@ -241,8 +241,11 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     tbls.push_back({tag4("hhea"), cls_hhea(t)});
     tbls.push_back({tag4("hmtx"), cls_hmtx(t)});
     tbls.push_back({tag4("maxp"), cls_maxp(t)});
+    // A pictorial family's name is Mac Roman text, not symbols.
+    const bool pict = map.enc == enc_symbol || map.enc == enc_dingbats;
     tbls.push_back({tag4("name"), cls_name(t, fam, static_cast<uint16_t>(fam_script(cf.fd.fam_id)),
-                                           fam_utf16(fam, map))});
+                                           fam_utf16(fam, pict ? make_code_map(enc_roman, log)
+                                                               : map))});
     tbls.push_back({tag4("post"), cls_post(t)});
     write_mem_ttf(sink, path, build_sfnt(std::move(tbls)));
     return true;
@@ -266,6 +269,8 @@ int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sin
                 const std::string &ofn, logbuf &log, logbuf &warn)
 {
     lprintf(log, "create ttf\n");
+    if (!cf.notes.empty())
+        lprintf(warn, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), warn);
     // The styles a file each, plain first, then as they first appear.
     std::vector<uint16_t> styles;
@@ -277,7 +282,7 @@ int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sin
     for (uint16_t st : styles) {
         std::vector<font_in> fonts;
         for (const classic_strike &s : cf.strikes) {
-            if ((s.style & st_words) != st)
+            if ((s.style & st_words) != st || s.stub)
                 continue;
             if (s.size == 0 || s.size > ppem_max) {
                 lprintf(log, "font %d: %u points, not a strike's size: left out of the .ttf\n",

@@ -1,4 +1,5 @@
 #include "platform/mac_enc.h"
+#include "platform/mac_pict.h"
 #include "platform/mac_roman.h"
 #include "platform/textconv.h"
 #include <algorithm>
@@ -70,6 +71,12 @@ code_map make_code_map(int enc, logbuf &log)
     if (enc == enc_roman) {
         for (int c = 0; c < 256; c++)
             m.uni[c] = int32_t(mac_roman_uni(static_cast<uint8_t>(c)));
+        return m;
+    }
+    if (enc == enc_symbol || enc == enc_dingbats) {
+        for (int c = 0; c < 256; c++)
+            m.uni[c] = enc == enc_symbol ? mac_symbol_uni(static_cast<uint8_t>(c))
+                                         : mac_dingbats_uni(static_cast<uint8_t>(c));
         return m;
     }
     const char *cs = enc_charset(enc);

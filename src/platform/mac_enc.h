@@ -1,6 +1,6 @@
-// Mac script codes to Unicode: Mac Roman through Apple's table, Japanese
-// through the project's Shift-JIS, the other scripts through the C library's
-// converter.
+// Mac script codes to Unicode: Mac Roman, Symbol and Zapf Dingbats through
+// Apple's tables, Japanese through the project's Shift-JIS, the other
+// scripts through the C library's converter.
 #pragma once
 #include <cstdint>
 #include "base/log.h"
@@ -21,7 +21,8 @@ struct code_map {
     int enc = 0;
 };
 
-// The table of an encoding: Mac Roman's is Apple's. Without a converter the
+// The table of an encoding: Mac Roman's, Symbol's and Zapf Dingbats' are
+// Apple's. Without a converter the
 // codes are left as they are, with one warning line saying so. A code the
 // converter refuses, or that it turns into more than one character or an
 // approximation, maps to -1.

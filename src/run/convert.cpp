@@ -57,6 +57,9 @@ bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
         // A classic family: bitmap-only TrueType, and with -be or --bdf its
         // strike files first, which say the fonts' warnings.
         const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
+        if (classic_stub(cf))
+            quit("face " + std::to_string(n + 1) +
+                 " is a stub, no bitmap: its fonts end before their location tables");
         logbuf said;
         if (strikes &&
             export_classic(c.faces.in, cf, sink, ofn, c.opt.be, c.opt.bdf, c.log) == 0) {
@@ -145,8 +148,15 @@ run_end convert_all(run_ctx &c)
     const std::vector<std::string> names = face_names(c.all, c.opt.ofn);
     if (names.empty())
         quit(not_macttf);
-    size_t failed = 0;
+    size_t failed = 0, tried = 0;
     for (size_t n = 0; n < names.size(); n++) {
+        // A stub has nothing to convert: it is no face that failed.
+        if (stub_face(c.all, n)) {
+            lprintf(c.log, "skipped: face %zu (%s) is a stub, no bitmap\n", n + 1,
+                    names[n].c_str());
+            continue;
+        }
+        tried++;
         lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
         face_sink fs(c.sink);
         try {
@@ -159,8 +169,10 @@ run_end convert_all(run_ctx &c)
             failed++;
         }
     }
+    if (tried == 0)
+        quit("every face is a stub, no bitmap");
     if (failed > 0)
-        return run_end{std::to_string(failed) + " of " + std::to_string(names.size()) +
+        return run_end{std::to_string(failed) + " of " + std::to_string(tried) +
                            " faces failed",
                        {}, true};
     return run_end{};

@@ -142,6 +142,11 @@ std::shared_ptr<const sfnt_face> face_font(all_faces &af, size_t n)
     return face_at(af, n);
 }
 
+bool stub_face(const all_faces &af, size_t n)
+{
+    return n >= af.sfnt.size() && classic_stub(af.classic[n - af.sfnt.size()]);
+}
+
 void list_faces(all_faces &af, logbuf &log)
 {
     if (total(af) == 0)
@@ -164,6 +169,8 @@ void list_faces(all_faces &af, logbuf &log)
     }
     for (size_t i = 0; i < af.classic.size(); i++) {
         const classic_face &cf = af.classic[i];
+        // Stubs are listed, so that the faces keep their numbers.
+        const bool stubs = classic_stub(cf);
         std::string sizes;
         for (const classic_strike &s : cf.strikes) {
             if (!sizes.empty())
@@ -173,7 +180,11 @@ void list_faces(all_faces &af, logbuf &log)
                 sizes.push_back('/');
                 sizes.append(style_name(s.style));
             }
+            if (s.stub && !stubs)
+                sizes.append(" (stub, no bitmap)");
         }
+        if (stubs)
+            sizes.append(", stub, no bitmap");
         lprintf(log, "%zu: %s, offset %llu, classic bitmap font, '%s', bitmap sizes %s\n",
                 af.sfnt.size() + i + 1, shown(cf.place).c_str(),
                 static_cast<unsigned long long>(cf.strikes.front().off),
@@ -185,19 +196,21 @@ namespace {
 // "classic bitmap fonts are faces 3, 4", or empty.
 std::string classic_list(const all_faces &af)
 {
-    if (af.classic.empty())
-        return "";
-    std::string s = af.classic.size() == 1 ? "classic bitmap font is face "
-                                           : "classic bitmap fonts are faces ";
+    std::string n;
+    size_t k = 0;
     for (size_t i = 0; i < af.classic.size(); i++)
-        s += (i ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
-    return s;
+        if (!classic_stub(af.classic[i]))
+            n += (k++ ? ", " : "") + std::to_string(af.sfnt.size() + i + 1);
+    if (k == 0)
+        return "";
+    return (k == 1 ? "classic bitmap font is face " : "classic bitmap fonts are faces ") + n;
 }
 }
 
 std::string classic_hint(const all_faces &af)
 {
-    return af.classic.empty() ? "" : " (the file's " + classic_list(af) + ")";
+    const std::string l = classic_list(af);
+    return l.empty() ? "" : " (the file's " + l + ")";
 }
 
 std::string bitmap_hint(all_faces &af, size_t n)
@@ -222,7 +235,7 @@ std::string bitmap_hint(all_faces &af, size_t n)
     for (size_t i = 0; i < with.size(); i++)
         s += (i ? ", " : "") + std::to_string(with[i]);
     s += with.size() == 1 ? " of the file has bitmaps" : " of the file have bitmaps";
-    if (!af.classic.empty())
+    if (!classic_list(af).empty())
         s += ", and its " + classic_list(af);
     return s + ")";
 }

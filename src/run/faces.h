@@ -43,10 +43,14 @@ const face_info &info_at(all_faces &af, size_t n);
 // face_at, for a conversion: ends the run when the face is not TrueType.
 std::shared_ptr<const sfnt_face> face_font(all_faces &af, size_t n);
 
+// Whether face n is a classic family whose every font is a stub.
+bool stub_face(const all_faces &af, size_t n);
+
 // Prints one line per face; ends the run when there is none.
 void list_faces(all_faces &af, logbuf &log);
 
-// " (the file's classic bitmap fonts are faces 3, 4)", or empty.
+// " (the file's classic bitmap fonts are faces 3, 4)", or empty; stubs
+// are not among them.
 std::string classic_hint(const all_faces &af);
 
 // What -be tells of a face n without strikes: the other faces of the file

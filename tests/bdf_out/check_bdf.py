@@ -318,13 +318,18 @@ def mode_classic(a, work):
     import mkclassic
     import mkcorpus
     suits = mkclassic.make_all(os.path.join(work, "suits"))
-    # A Symbol family: no charset, the font's own codes.
+    # A Symbol family, through Apple's table; and one of a script without a
+    # charset (Arabic), the font's own codes.
     name, res = mkclassic.own_suitcases()[1]
-    sym = os.path.join(work, "suits", "symbol.rsrc")
-    with open(sym, "wb") as fh:
-        fh.write(mkclassic.res_fork([(t, i, "Symbol" if t == "FOND" else n, d)
-                                     for t, i, n, d in res]))
-    suits.append(sym)
+    arabic = 16384 + 512 * 3
+    for fname, rename in (("symbol.rsrc", lambda t, i, n, d: (t, i, "Symbol", d)),
+                          ("arabic.rsrc", lambda t, i, n, d: (
+                              t, arabic, n, d[:2] + struct.pack(">h", arabic) + d[4:]))):
+        p = os.path.join(work, "suits", fname)
+        with open(p, "wb") as fh:
+            fh.write(mkclassic.res_fork([rename(t, i, n, d) if t == "FOND" else (t, i, n, d)
+                                         for t, i, n, d in res]))
+        suits.append(p)
     paths, sizes = [], []
     for path in suits:
         label = os.path.basename(path)
@@ -346,7 +351,7 @@ def mode_classic(a, work):
                    "%s: wrote %s, want %s" % (lab, bdfs, sorted(want_files)))
             expect(outs["both"] == dict(outs["bdf"], **outs["be"]),
                    "%s: -be --bdf is not -be beside --bdf" % lab)
-            symbol = fam["name"] == "Symbol"
+            symbol = fam["codec"] is None
             for n, (size, style, data) in sorted(want_files.items()):
                 p = os.path.join(work, "bdf", n)
                 if not os.path.exists(p):

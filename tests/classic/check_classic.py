@@ -30,6 +30,78 @@ def fail(msg):
     print("FAIL " + msg)
 
 
+# Perl's Encode holds Apple's Symbol and Dingbats tables of the 1990s; the
+# Symbol table's later revision (c02, 2005) moved 0xBD and 0xE0, and gives
+# the sans-serif 0xE2-0xE4 as a character and a variant tag: no one
+# character. Control codes stand for themselves, as in Mac Roman.
+PICT = {"symbol": ("MacSymbol", {0xBD: 0x23D0, 0xE0: 0x25CA, 0xE2: None, 0xE3: None,
+                                 0xE4: None}),
+        "dingbats": ("MacDingbats", {})}
+_pict = {}
+
+
+def pict_table(codec):
+    """{code: Unicode or None} of "symbol" or "dingbats"."""
+    if codec not in _pict:
+        name, later = PICT[codec]
+        r = subprocess.run(["perl", "-MEncode", "-e",
+                            'for (0..255) { printf "%%d %%d\\n", $_, '
+                            'ord(Encode::decode("%s", chr($_), Encode::FB_DEFAULT)) }' % name],
+                           capture_output=True, text=True, check=True)
+        t = {}
+        for line in r.stdout.split("\n"):
+            if line:
+                c, u = (int(v) for v in line.split())
+                t[c] = None if u == 0xFFFD else u
+        for c in list(range(0x20)) + [0x7F]:
+            t[c] = c
+        t.update(later)
+        _pict[codec] = t
+    return _pict[codec]
+
+
+def codec_uni(code, codec):
+    """A code's character in a family's codec, None when it has none."""
+    if codec in PICT:
+        return pict_table(codec)[code]
+    try:
+        return ord(bytes([code]).decode(codec))
+    except UnicodeDecodeError:
+        return None
+
+
+# The symbols Chicago and the other Roman system fonts draw at control
+# codes, where they hold ink; 0x14, the Apple logo, where 0xF0 is empty.
+CONTROL_SYMBOLS = {0x11: 0x2318, 0x12: 0x2713, 0x13: 0x25C6}
+APPLE_LOGO = 0xF8FF
+
+
+def font_unis(glyphs, codec, base=None):
+    """{code: Unicode} of one font's glyphs {code: (adv, box, rows)}: the
+    codec's map (base(code, codec) when given), and in a Roman family the
+    control-code symbols."""
+    base = base or codec_uni
+    out = {c: base(c, codec) for c in glyphs}
+    if codec == "mac_roman":
+        for c, u in CONTROL_SYMBOLS.items():
+            if c in glyphs and glyphs[c][1] is not None:
+                out[c] = u
+        if 0x14 in glyphs and 0xF0 not in glyphs:
+            out[0x14] = APPLE_LOGO
+    return out
+
+
+def by_unicode(glyphs, codec, base=None):
+    """The glyphs {code: g} as {Unicode: g}: the lower code keeps a
+    character two codes give, as the converter does."""
+    unis = font_unis(glyphs, codec, base)
+    out = {}
+    for c in sorted(glyphs):
+        if unis[c] is not None:
+            out.setdefault(unis[c], glyphs[c])
+    return out
+
+
 def ink_box(rows, left0, top0):
     """rows of '#'/'.' whose top-left pixel is at (left0, top0) -> (box, rows cut to ink)."""
     ys = [y for y, r in enumerate(rows) if "#" in r]
@@ -192,6 +264,14 @@ def check_maps(dump):
                 continue
             if got[c] != want:
                 fail("map %d code 0x%02X: ours U+%04X, %s U+%04X" % (enc, c, got[c], codec, want))
+    # Symbol and Zapf Dingbats (33 and 34) against Perl's tables.
+    for enc, codec in ((33, "symbol"), (34, "dingbats")):
+        r = subprocess.run([dump, "map", str(enc)], capture_output=True, text=True)
+        got = dict(tuple(int(v) for v in l.split()) for l in r.stdout.split("\n") if l)
+        for c in range(256):
+            want = pict_table(codec)[c]
+            if got[c] != (-1 if want is None else want):
+                fail("map %d code 0x%02X: ours %d, %s %s" % (enc, c, got[c], codec, want))
 
 
 def main():

@@ -15,6 +15,10 @@ checked on the way, and bmfview must accept every file.
                   stray files, nothing from the sanitizers
       early       FONTs that end one word short, as the system fonts of
                   1984-85 do, with and without a FOND, against fondu
+      asfound     suitcases as they come: FontForge's bitmap .dfont with
+                  its stub NFNTs, a Chicago-like family with its symbols at
+                  0x11-0x14 and 0xF0 (against fondu and FreeType), and
+                  families without a name
     exit 0 pass, 1 fail, 77 tools missing. --sheets keeps PNG contact sheets
     of the Terminus files there, to look at.
 """
@@ -235,13 +239,16 @@ def fond_ents(d):
     return [struct.unpack_from(">HHh", d, 54 + 6 * i) for i in range(n)]
 
 
-def codec_of(fam_id):
+def codec_of(fam_id, name=None):
+    # The pictorial families are known by name, whatever their script.
+    if name in ("Symbol", "Zapf Dingbats"):
+        return {"Symbol": "symbol", "Zapf Dingbats": "dingbats"}[name]
     script = 0 if fam_id < 16384 else 1 + (fam_id - 16384) // 512
-    return {0: "mac_roman", 7: "mac_cyrillic"}[script]
+    return {0: "mac_roman", 7: "mac_cyrillic"}.get(script)   # None: no charset
 
 
 def uni(code, codec):
-    return GLIBC.get((codec, code), ord(bytes([code]).decode(codec)))
+    return GLIBC.get((codec, code), check_classic.codec_uni(code, codec))
 
 
 def style_text(style):
@@ -254,8 +261,8 @@ def bmf_name(size, style):
 
 
 def fondu_name(family, size, style):
-    # fondu keeps the family's ASCII letters.
-    family = "".join(ch for ch in family if ord(ch) < 0x80)
+    # fondu keeps the family's ASCII letters, spaces left out.
+    family = "".join(ch for ch in family if ord(ch) < 0x80 and ch != " ")
     return "%s%s-%d.bdf" % (family, style_text(style).replace(" ", "") if style & 0x7F else "",
                             size)
 
@@ -276,7 +283,8 @@ class Suitcase:
         for res in rr["FOND"]:
             ents = [(s, st, rid) for s, st, rid in fond_ents(res.data) if s and rid in fonts]
             if ents:
-                self.families.append({"name": res.name, "id": res.id, "codec": codec_of(res.id),
+                self.families.append({"name": res.name, "id": res.id,
+                                      "codec": codec_of(res.id, res.name),
                                       "ents": [(s, st, rid, fonts[rid]) for s, st, rid in ents]})
         rr.close()
         self.fondu = fresh_dir(os.path.join(work, "fondu." + os.path.basename(path)))
@@ -307,7 +315,7 @@ def want_glyphs(suit, fam, size, style, data, label):
             break
     mac = dict(theirs)
     mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
-    return {uni(c, fam["codec"]): g for c, g in mac.items()}
+    return check_classic.by_unicode(mac, fam["codec"], uni)
 
 
 def check_file(path, fam, size, style, want, label):
@@ -495,31 +503,50 @@ def mode_suitcases(a, work):
 
 
 def mode_symbol(a, work):
-    """A family named Symbol has no charset: its .ttf maps each code at
-    0xF000 + code in a (3,0) subtable, as Windows symbol fonts do."""
-    rng = mkclassic.random.Random(9)
-    chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
-    res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
-           ("FOND", 23, "Symbol", mkclassic.fond(23, [(10, 0, 2300)]))]
-    d = fresh_dir(os.path.join(work, "symbol"))
-    path = os.path.join(d, "symbol.rsrc")
-    with open(path, "wb") as fh:
-        fh.write(mkclassic.res_fork(res))
-    suit = Suitcase(path, work)
-    fam = suit.families[0]
-    out = fresh_dir(os.path.join(work, "out"))
-    r = run([a.gw, path, os.path.join(out, "out")])
-    ended_well(r, "Symbol")
-    expect(os.listdir(out) == ["out.ttf"], "Symbol: wrote %s" % os.listdir(out))
-    fam["codec"] = "mac_roman"   # stands for no charset: undone below
-    want = want_glyphs(suit, fam, 10, 0, res[0][3], "Symbol") or {}
-    inv = {uni(c, "mac_roman"): c for c in range(256)}
-    want = {0xF000 + inv[u]: g for u, g in want.items()}
-    ttf_read.check_file(os.path.join(out, "out.ttf"), {10: want}, "Symbol", 0, True, "Symbol",
-                        fail)
-    ttf_read.fontforge_opens(os.path.join(out, "out.ttf"), [10], "Symbol", fail)
-    ttf_read.fc_scan(os.path.join(out, "out.ttf"), "Symbol", 0, [10], "Symbol", fail)
-    print("ok Symbol: %d glyphs at 0xF000 + code" % len(want))
+    """Families named Symbol and Zapf Dingbats, whatever their script, map
+    through Apple's tables: a (3,1) cmap and ISO10646 BDF files, each glyph
+    fondu's of its code; the Symbol's alpha (0x61) at U+03B1."""
+    cases = [("Symbol", 23, "symbol", 0x61, 0x03B1),
+             ("Zapf Dingbats", 16384 + 512 * 6 + 9, "dingbats", 0x21, 0x2701)]
+    for name, fam_id, codec, code, want_u in cases:
+        rng = mkclassic.random.Random(9)
+        chars = mkclassic.random_chars(rng, range(0x20, 0x100), 8, 2)
+        chars[code] = (["##..", "#.#.", "#..#", "#.#.", "##..", "#...", "#...", "#...",
+                        "....", "...."], 0, 5, None)
+        res = [("NFNT", 2300, None, mkclassic.nfnt(chars, 0x20, 0xFF, 8, 2)),
+               ("FOND", fam_id, name, mkclassic.fond(fam_id, [(10, 0, 2300)]))]
+        d = fresh_dir(os.path.join(work, "symbol"))
+        path = os.path.join(d, "symbol.rsrc")
+        with open(path, "wb") as fh:
+            fh.write(mkclassic.res_fork(res))
+        suit = Suitcase(path, work)
+        fam = suit.families[0]
+        expect(fam["codec"] == codec, "%s: codec %s" % (name, fam["codec"]))
+        out = fresh_dir(os.path.join(work, "out"))
+        r = run([a.gw, "--bdf", path, os.path.join(out, "out")])
+        ended_well(r, name)
+        expect(not [l for l in r.lines if "no converter" in l], "%s: %s" % (name, r.lines))
+        expect(sorted(os.listdir(out)) == ["out.ttf", "out_10.bdf"],
+               "%s: wrote %s" % (name, os.listdir(out)))
+        want = want_glyphs(suit, fam, 10, 0, res[0][3], name) or {}
+        theirs = suit.bdf(name, 10, 0) or {}
+        expect(want.get(want_u) == theirs.get(code) and want_u in want,
+               "%s: U+%04X is not fondu's 0x%02X" % (name, want_u, code))
+        ttf = os.path.join(out, "out.ttf")
+        ttf_read.check_file(ttf, {10: want}, name, 0, False, name, fail)
+        import freetype
+        face = freetype.Face(ttf)
+        expect(face.charmap.encoding == freetype.FT_ENCODING_UNICODE and
+               face.get_char_index(want_u) != 0,
+               "%s: FreeType finds no U+%04X" % (name, want_u))
+        head = open(os.path.join(out, "out_10.bdf"), encoding="latin-1").read()
+        expect('CHARSET_REGISTRY "ISO10646"' in head, "%s: BDF not ISO10646" % name)
+        got = check_classic.read_bdf(os.path.join(out, "out_10.bdf"))
+        expect(got == want, "%s: the BDF's glyphs differ at %s" % (
+            name, sorted(c for c in set(got) | set(want) if got.get(c) != want.get(c))[:8]))
+        ttf_read.fontforge_opens(ttf, [10], name, fail)
+        ttf_read.fc_scan(ttf, name, 0, [10], name, fail)
+        print("ok %s: %d glyphs through Apple's table" % (name, len(want)))
 
 
 def sheets(a, files, work):
@@ -1003,22 +1030,129 @@ def mode_early(a, work):
                 own = nfnt_glyphs(fonts[size])
                 mac = dict(theirs[size])
                 mac.update({c: g for c, g in own.items() if c in FONDU_SKIPS})
-                want = {uni(c, "mac_roman"): g for c, g in mac.items()}
+                want = check_classic.by_unicode(mac, "mac_roman", uni)
                 check_file(os.path.join(out, "out_%d" % size), fam, size, 0, want,
                            "%s out_%d" % (label, size))
         print("ok %s" % label)
 
 
+# --- Suitcases as they come -------------------------------------------------------
+
+def chicago_suitcase():
+    """A Roman family drawn as Chicago is: the command key, check mark,
+    diamond and Apple logo at 0x11-0x14; the 12-point font has the logo at
+    0xF0 too, the 9-point one not, and a blank 0x13."""
+    rng = mkclassic.random.Random(30)
+    marks = {0x11: ["#.#", "###", "#.#"], 0x12: ["..#", "#.#", ".#."],
+             0x13: [".#.", "###", ".#."], 0x14: [".#.", "###", "###"], 0xF0: ["###", "#.#", "###"]}
+    fonts = []
+    for size, rid, f0 in ((9, 3100, False), (12, 3101, True)):
+        asc, desc = size - 2, 2
+        chars = mkclassic.random_chars(rng, range(0x20, 0x7F), asc, desc)
+        for c, rows in marks.items():
+            if c == 0xF0 and not f0:
+                continue
+            blank = size == 9 and c == 0x13
+            img = ["..."] * (asc - 3) + [("..." if blank else r) for r in rows] + ["..."] * desc
+            chars[c] = (img, 0, 4, None)
+        fonts.append(("NFNT", rid, None, mkclassic.nfnt(chars, 0x11, 0xF0, asc, desc)))
+    return fonts + [("FOND", 31, "Chicagoish", mkclassic.fond(31, [(9, 0, 3100), (12, 0, 3101)]))]
+
+
+def fontforge_dfont(path):
+    """A bitmap .dfont as FontForge writes one, of Terminus' strikes: the
+    bitmap sfnt, and beside it a FOND of those sizes as 26-byte stub NFNTs."""
+    import fontforge
+    f = fontforge.open(os.path.join(mkclassic.TERMINUS, "terminus-normal.otb"))
+    f.generate(path, bitmap_type="sbit")
+    f.close()
+
+
+def mode_asfound(a, work):
+    import freetype
+    d = fresh_dir(os.path.join(work, "asfound"))
+
+    # FontForge's bitmap .dfont: the stub family is listed, skipped by
+    # --all-faces without counting, and refused by --face.
+    dfont = os.path.join(d, "terminus.dfont")
+    fontforge_dfont(dfont)
+    lines = list_lines(a.gw, dfont, "FontForge .dfont")
+    expect(len(lines) == 2 and lines[1].endswith(", stub, no bitmap") and
+           "classic bitmap font, 'Terminus', bitmap sizes 12 14 " in lines[1],
+           "FontForge .dfont --list: %s" % lines)
+    out = fresh_dir(os.path.join(d, "out"))
+    r = run([a.gw, "--all-faces", "-be", "--bdf", dfont, os.path.join(out, "o")])
+    ended_well(r, "FontForge .dfont --all-faces -be --bdf")
+    expect("skipped: face 2 (Terminus) is a stub, no bitmap" in r.lines and
+           not [l for l in r.lines if l.startswith("face 2")],
+           "FontForge .dfont: no skip line for face 2: %s" % r.lines)
+    files = os.listdir(out)
+    expect("o-TerminusMedium.ttf" in files and "o-TerminusMedium_12.bdf" in files and
+           not [n for n in files if n.startswith("o-Terminus.") or n.startswith("o-Terminus_")],
+           "FontForge .dfont --all-faces: wrote %s" % sorted(files))
+    r = run([a.gw, "--face=2", dfont, os.path.join(out, "p")])
+    ended_in_error(r, "FontForge .dfont --face=2",
+                   r"face 2 is a stub, no bitmap: its fonts end before their location tables")
+    print("ok FontForge .dfont")
+
+    # Chicago's symbols: every glyph fondu's, at the characters they draw.
+    path = os.path.join(d, "chicago.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork(chicago_suitcase()))
+    suit = Suitcase(path, work)
+    check_face(a.gw, a.bmfview, suit, path, 1, suit.families[0], work, "Chicagoish")
+    out = fresh_dir(os.path.join(d, "chicago"))
+    r = run([a.gw, "--bdf", path, os.path.join(out, "out")])
+    ended_well(r, "Chicagoish --bdf")
+    face = freetype.Face(os.path.join(out, "out.ttf"))
+    for u in (0x2318, 0x2713, 0x25C6, 0xF8FF):
+        expect(face.get_char_index(u) != 0, "Chicagoish: FreeType finds no U+%04X" % u)
+    for n, have, lack in (("out_9.bdf", {8984, 10003, 0xF8FF, 0x13}, {0x11, 0x12, 0x14, 0x25C6}),
+                          ("out_12.bdf", {8984, 10003, 0x25C6, 0xF8FF, 0x14}, {0x11, 0x12, 0x13})):
+        got = set(check_classic.read_bdf(os.path.join(out, n)))
+        expect(have <= got and not lack & got, "Chicagoish %s: encodings %s, want %s and not %s"
+               % (n, sorted(got & (have | lack)), sorted(have), sorted(lack)))
+    print("ok Chicagoish")
+
+    # Nameless families, as six of a System 6 suitcase: the first font's
+    # name, else Untitled-<FOND id>, everywhere a name goes.
+    font = mkclassic.nfnt(block_chars(0x41, 0x5A, 7, 2), 0x41, 0x5A, 7, 2)
+    path = os.path.join(d, "nameless.rsrc")
+    with open(path, "wb") as fh:
+        fh.write(mkclassic.res_fork([
+            ("NFNT", 3200, "Athens", font), ("NFNT", 3201, None, font[:-2] + b"\0\0"),
+            ("FOND", 32, "", mkclassic.fond(32, [(9, 0, 3200)])),
+            ("FOND", 33, "", mkclassic.fond(33, [(9, 0, 3201)]))]))
+    lines = list_lines(a.gw, path, "nameless")
+    expect(len(lines) == 2 and "classic bitmap font, 'Athens'," in lines[0] and
+           "classic bitmap font, 'Untitled-33'," in lines[1], "nameless --list: %s" % lines)
+    out = fresh_dir(os.path.join(d, "nameless"))
+    r = run([a.gw, "--all-faces", "-be", "--bdf", path, os.path.join(out, "o")])
+    ended_well(r, "nameless --all-faces")
+    for name in ("Athens", "Untitled-33"):
+        ttf = os.path.join(out, "o-%s.ttf" % name)
+        if not expect(os.path.exists(ttf), "nameless: no %s in %s" % (ttf, os.listdir(out))):
+            continue
+        expect(freetype.Face(ttf).family_name == name.encode(),
+               "nameless: FreeType's family %r, want %s" % (freetype.Face(ttf).family_name, name))
+        b = read_bmf(os.path.join(out, "o-%s_9" % name))
+        expect(b["family"] == name.encode(), "nameless: bmf family %r" % b["family"])
+        bdf = read_file(os.path.join(out, "o-%s_9.bdf" % name)).decode("latin-1")
+        expect('FAMILY_NAME "%s"' % name in bdf, "nameless: BDF family of %s" % name)
+    print("ok nameless families")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early"))
+    ap.add_argument("mode", choices=("suitcases", "containers", "broken", "early", "asfound"))
     ap.add_argument("gw")
     ap.add_argument("bmfview")
     ap.add_argument("--sheets")
     a = ap.parse_args()
     # FontForge makes the Terminus BDFs; fontTools reads the suitcases.
     mods = {"suitcases": ("fontforge", "fontTools"), "containers": ("fontTools",),
-            "broken": (), "early": ("fontTools",)}[a.mode]
+            "broken": (), "early": ("fontTools",),
+            "asfound": ("fontforge", "fontTools", "freetype")}[a.mode]
     for mod in mods:
         try:
             __import__(mod)
@@ -1026,7 +1160,7 @@ def main():
             print("skip: %s" % e)
             return 77
     tools = {"suitcases": ("fondu", "ufond"), "containers": ("fondu", "tobin", "binhex"),
-             "broken": (), "early": ("fondu",)}[a.mode]
+             "broken": (), "early": ("fondu",), "asfound": ("fondu",)}[a.mode]
     for tool in tools:
         if not shutil.which(tool):
             print("skip: %s missing" % tool)
@@ -1037,7 +1171,7 @@ def main():
     work = tempfile.mkdtemp(prefix="classic_e2e.", dir=os.environ.get("GW_TMP"))
     try:
         {"suitcases": mode_suitcases, "containers": mode_containers,
-         "broken": mode_broken, "early": mode_early}[a.mode](a, work)
+         "broken": mode_broken, "early": mode_early, "asfound": mode_asfound}[a.mode](a, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(fails))

@@ -73,6 +73,20 @@ TEST(make_code_map, codes_through_the_charset_of_each_script)
         {2, 0xA4, -1}, // traditional Chinese
         {25, 0x30, 0x30},
         {25, 0xC1, -1}, // simplified Chinese
+        {enc_symbol, 0x61, 0x03B1}, // Apple's Symbol table
+        {enc_symbol, 0x22, 0x2200},
+        {enc_symbol, 0xBD, 0x23D0}, // its 2005 revision
+        {enc_symbol, 0xE0, 0x25CA},
+        {enc_symbol, 0xE2, -1},     // a character and a variant tag
+        {enc_symbol, 0xF0, 0xF8FF},
+        {enc_symbol, 0x80, -1},
+        {enc_symbol, 0x11, 0x11},
+        {enc_dingbats, 0x21, 0x2701}, // Apple's Dingbats table
+        {enc_dingbats, 0x48, 0x2605},
+        {enc_dingbats, 0x8D, 0x2775},
+        {enc_dingbats, 0xFE, 0x27BE},
+        {enc_dingbats, 0xF0, -1},
+        {enc_dingbats, 0xA0, -1},
     };
     for (const auto &c : cases) {
         logbuf log;
@@ -99,7 +113,7 @@ TEST(make_code_map, one_to_one_where_the_charset_is_single_byte)
 
 TEST(make_code_map, encodings_without_a_converter_are_left_as_they_are)
 {
-    for (int enc : {enc_symbol, enc_dingbats, 4, 5, 6, 21, 32, 99}) {
+    for (int enc : {4, 5, 6, 21, 32, 99}) {
         logbuf log;
         code_map m = make_code_map(enc, log);
         EXPECT_TRUE(m.as_is) << enc;
@@ -144,4 +158,47 @@ TEST(uni_order, unicode_order_with_dropped_and_shared_codes)
     for (size_t i = 1; i < o.size(); i++)
         EXPECT_LT(o[i - 1].uni, o[i].uni);
     EXPECT_EQ(quiet.text, "");
+}
+
+TEST(font_codes, control_code_symbols_of_a_roman_font)
+{
+    // Chicago's command key, check mark, diamond and Apple logo sit at
+    // 0x11-0x14; a blank glyph there is a control code's.
+    const std::vector<std::string> ink = {"#.", ".#"}, blank = {"..", ".."};
+    struct {
+        const char *what;
+        int enc;
+        bool f0;                  // a glyph at 0xF0
+        std::vector<std::string> rows12;
+        int32_t u11, u12, u13, u14;
+    } cases[] = {
+        {"Roman, no 0xF0", enc_roman, false, ink, 0x2318, 0x2713, 0x25C6, 0xF8FF},
+        {"Roman with 0xF0", enc_roman, true, ink, 0x2318, 0x2713, 0x25C6, 0x14},
+        {"Roman, blank 0x12", enc_roman, false, blank, 0x2318, 0x12, 0x25C6, 0xF8FF},
+        {"Cyrillic", enc_cyrillic, false, ink, 0x11, 0x12, 0x13, 0x14},
+        {"Symbol", enc_symbol, false, ink, 0x11, 0x12, 0x13, 0x14},
+    };
+    for (const auto &c : cases) {
+        nf_font f;
+        f.first = 0x11;
+        f.last = 0xF0;
+        f.ascent = 1;
+        f.descent = 1;
+        f.missing = {0, ink, 0, 2};
+        for (int code : {0x11, 0x12, 0x13, 0x14})
+            f.chars.push_back({code, code == 0x12 ? c.rows12 : ink, 0, 2});
+        if (c.f0)
+            f.chars.push_back({0xF0, ink, 0, 2});
+        const bytes b = make_nfnt(f);
+        logbuf log;
+        nfnt n;
+        ASSERT_TRUE(nfnt_read(view(b), 1, n, log)) << log.text;
+        const code_map fam = make_code_map(c.enc, log);
+        const code_map m = font_codes(fam, n, nfnt_glyphs(n, log));
+        EXPECT_EQ(m.uni[0x11], c.u11) << c.what;
+        EXPECT_EQ(m.uni[0x12], c.u12) << c.what;
+        EXPECT_EQ(m.uni[0x13], c.u13) << c.what;
+        EXPECT_EQ(m.uni[0x14], c.u14) << c.what;
+        EXPECT_EQ(m.uni[0xF0], fam.uni[0xF0]) << c.what;
+    }
 }

@@ -284,6 +284,19 @@ TEST(nfnt_read, malformed_fonts_are_told_and_passed_over)
          "strike of 4 rows of -1 words"},
         {"strike too short for its rows", nullptr, [](bytes &b) { put16(b, nf_row_words, 40); },
          false, "", "strike of 4 rows of 80 bytes past the end"},
+        // A stub ends where its location table begins: FontForge's are a
+        // header of rowWords 0; a font whose every glyph is blank is none.
+        {"stub, header only", nullptr, [](bytes &b) { put16(b, nf_row_words, 0); b.resize(26); },
+         false, "", "font 7: stub, no bitmap: passed over"},
+        {"stub, strike and no table", nullptr, [](bytes &b) { b.resize(loc_at(b)); }, false, "",
+         "font 7: stub, no bitmap: passed over"},
+        {"blank glyphs and rowWords 0: no stub",
+         [](nf_font &f) {
+             for (nf_char &c : f.chars)
+                 c.rows.assign(c.rows.size(), "");
+             f.missing.rows.assign(f.missing.rows.size(), "");
+         },
+         nullptr, true, "ACD", ""},
         {"location table cut", nullptr, [](bytes &b) { b.resize(loc_at(b) + 2 * count_of(b) - 1); },
          false, "", "location table past the end"},
         {"offset/width table past the end", nullptr,

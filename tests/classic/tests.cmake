@@ -12,7 +12,7 @@ set_tests_properties(classic.against_fondu PROPERTIES
 
 # The built glyphwain on classic suitcases, bare, in containers and damaged:
 # every bmf file read back against fondu's BDF of its font, and through bmfview.
-foreach(mode suitcases containers broken early)
+foreach(mode suitcases containers broken early asfound)
   add_test(NAME classic.e2e.${mode}
            COMMAND /usr/bin/python3 ${classic_dir}/check_e2e.py ${mode}
                    $<TARGET_FILE:glyphwain> $<TARGET_FILE:bmfview>)

@@ -124,8 +124,20 @@ def classic_dups():
     ents = [(12, 0, 300)] * 3000
     fork = shared_fork([(b"FOND", 1, 0), (b"NFNT", 300, 1)],
                        [mkclassic.fond(300, ents), nfnt_of(120, 16)])
-    skip = "skipped: o_12 is already written by an earlier style"
+    skip = "skipped: NFNT 300 is already the 12-point strike"
     return fork, ["-be"], 0, lambda out: count(out, skip) == 2999 and out[-1] == "complete"
+
+
+def classic_sizes(opts):
+    """One 120-row NFNT given to every size 1-255 of one style: a strike of
+    each size, a 118 MB .ttf and 456 MiB. One strike, the font's own size."""
+    def case():
+        ents = [(s, 0, 300) for s in range(1, 256)]
+        fork = shared_fork([(b"FOND", 1, 0), (b"NFNT", 300, 1)],
+                           [mkclassic.fond(300, ents), nfnt_of(120, 16, 0x20, 0x7E)])
+        skip = "skipped: NFNT 300 is already the 120-point strike"
+        return fork, opts, 0, lambda out: count(out, skip) == 254 and out[-1] == "complete"
+    return case
 
 
 def strike_warns(jobs):
@@ -302,7 +314,8 @@ def count(out, s):
 
 CASES = {
     "fond_refs": fond_refs, "ad_entries": ad_entries, "as_entries": as_entries,
-    "classic_dups": classic_dups, "strike_warns_1": strike_warns(1),
+    "classic_dups": classic_dups, "classic_sizes": classic_sizes([]),
+    "classic_sizes_be": classic_sizes(["-be", "--bdf"]), "strike_warns_1": strike_warns(1),
     "strike_warns_8": strike_warns(8),
     "index_entries_1": index_entries(1), "index_entries_4": index_entries(4), "composites": composites, "names_once": names_once,
     "ctl_names": ctl_names, "ctl_names_kept": ctl_names_kept,
