@@ -1,6 +1,7 @@
 // The core of a run, the same for the command line and the library: the
 // chosen face converted into a sink.
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -12,6 +13,7 @@
 #include "bmf_out/phase.h"
 #include "classic/export.h"
 #include "classic/ttf.h"
+#include "run/err_kind.h"
 #include "run/face_name.h"
 #include "run/ctx.h"
 #include "cmap/cmap_choice.h"
@@ -107,14 +109,17 @@ run_end no_strikes(run_ctx &c, size_t n)
                    o + ": no bitmap strikes; " + o + ".ttf holds the outlines", true};
 }
 
-// The outputs of one face of --all-faces, passed on to the run's sink and
-// noted, so that a face that fails takes back what it made, committed or
-// not, and the faces before it keep theirs.
+// The outputs of one face, passed on to the run's sink and noted, so that
+// a face of --all-faces that fails takes back what it made, committed or
+// not, and the faces before it keep theirs; the names of those committed go
+// to kept, when given.
 struct face_sink : glyphwain::sink {
-    explicit face_sink(glyphwain::sink &to) : to(to) {}
+    face_sink(glyphwain::sink &to, std::vector<std::string> *kept) : to(to), kept(kept) {}
     glyphwain::sink &to;
+    std::vector<std::string> *kept;
     std::mutex mu;   // strike files are created on the pool's threads
     std::vector<int> ids;
+    std::map<int, std::string> names;
 
     int create(const std::string &name, const char *mime) override
     {
@@ -122,6 +127,8 @@ struct face_sink : glyphwain::sink {
         if (id >= 0) {
             std::lock_guard<std::mutex> l(mu);
             ids.push_back(id);
+            if (kept)
+                names[id] = name;
         }
         return id;
     }
@@ -129,7 +136,15 @@ struct face_sink : glyphwain::sink {
     {
         return to.write_at(id, p, n, off);
     }
-    bool commit(int id) override { return to.commit(id); }
+    bool commit(int id) override
+    {
+        if (!to.commit(id))
+            return false;
+        std::lock_guard<std::mutex> l(mu);
+        if (kept)
+            kept->push_back(names[id]);
+        return true;
+    }
     void abandon(int id) override { to.abandon(id); }
     bool finish(bool, std::string &) override { return true; }
     void take_back()
@@ -137,8 +152,33 @@ struct face_sink : glyphwain::sink {
         for (int id : ids)
             to.abandon(id);
         ids.clear();
+        if (kept)
+            kept->clear();
     }
 };
+
+// The face result of face n, when the caller asked for them; null else.
+glyphwain::face_result *note_face(run_ctx &c, size_t n, const std::string &name)
+{
+    if (!c.results)
+        return nullptr;
+    c.results->push_back(glyphwain::face_result{.number = int(n + 1),
+                                                .name = name,
+                                                .status = glyphwain::face_status::converted,
+                                                .error = glyphwain::error_kind::none,
+                                                .message = {},
+                                                .outputs = {}});
+    return &c.results->back();
+}
+
+void face_failed(glyphwain::face_result *r, const std::string &msg)
+{
+    if (!r)
+        return;
+    r->status = glyphwain::face_status::failed;
+    r->error = kind_of(msg);
+    r->message = msg;
+}
 
 // --all-faces: every face in turn, to outputname-<face name>. A face that
 // fails gets its error line and the next one follows; the run fails after
@@ -150,15 +190,18 @@ run_end convert_all(run_ctx &c)
         quit(not_macttf);
     size_t failed = 0, tried = 0;
     for (size_t n = 0; n < names.size(); n++) {
+        glyphwain::face_result *fr = note_face(c, n, names[n]);
         // A stub has nothing to convert: it is no face that failed.
         if (stub_face(c.all, n)) {
             lprintf(c.log, "skipped: face %zu (%s) is a stub, no bitmap\n", n + 1,
                     names[n].c_str());
+            if (fr)
+                fr->status = glyphwain::face_status::skipped;
             continue;
         }
         tried++;
         lprintf(c.log, "face %zu: %s\n", n + 1, names[n].c_str());
-        face_sink fs(c.sink);
+        face_sink fs(c.sink, fr ? &fr->outputs : nullptr);
         try {
             // -be asks for the bitmaps the file has: a face without them is done.
             if (!convert_face(c, fs, n, c.opt.ofn + "-" + names[n]))
@@ -166,6 +209,7 @@ run_end convert_all(run_ctx &c)
         } catch (const quit_sig &q) {
             fs.take_back();
             say_error(q.msg, q.diag, c.log);
+            face_failed(fr, q.msg);
             failed++;
         }
     }
@@ -188,7 +232,12 @@ std::optional<run_end> convert_faces(run_ctx &c)
     if (c.opt.every)
         return convert_all(c);
     const size_t n = choose_face(c.all, c.opt.face);
-    if (!convert_face(c, c.sink, n, c.opt.ofn))
+    // The face's result takes the run's end, when run_result has it.
+    glyphwain::face_result *fr = note_face(c, n, c.results ? face_name(c.all, n) : "");
+    if (fr && stub_face(c.all, n))
+        fr->status = glyphwain::face_status::skipped;
+    face_sink fs(c.sink, fr ? &fr->outputs : nullptr);
+    if (!convert_face(c, fs, n, c.opt.ofn))
         return no_strikes(c, n);
     return run_end{};
 }
@@ -222,11 +271,33 @@ run_opts opts_of(const glyphwain::options &o)
     return r;
 }
 
+// The message of the "error : " line that ended lines.
+static std::string last_error(const std::string &lines)
+{
+    constexpr std::string_view head = "error : ";
+    const size_t at = lines.rfind(head);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = lines.find('\n', at);
+    return lines.substr(at + head.size(), end == std::string::npos ? end : end - at - head.size());
+}
+
 glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
 {
     glyphwain::result r;
     if (e) {
         r.status = end_conv(c, *e);
+        const std::string msg = r.status ? last_error(c.log.text) : "";
+        r.error = kind_of(msg);
+        // A run of one face ends as its face does; that face keeps its
+        // outputs only when the run does.
+        if (!c.opt.every && c.results && !c.results->empty() && !msg.empty()) {
+            glyphwain::face_result &f = c.results->back();
+            if (f.status == glyphwain::face_status::converted)
+                face_failed(&f, msg);
+            if (!e->keep)
+                f.outputs.clear();
+        }
     } else {
         // --list, without "complete" as on the command line.
         std::string failed;
@@ -234,6 +305,8 @@ glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
         r.status = 0;
     }
     drop_faces(c.faces);
+    if (c.results)
+        r.faces = std::move(*c.results);
     r.lines = std::move(c.log.text);
     r.diagnostics = std::move(c.log.err_text);
     return r;
@@ -241,12 +314,18 @@ glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
 
 namespace glyphwain {
 
+const char *version() noexcept
+{
+    return GW_VERSION;
+}
+
 result convert(const void *data, size_t size, const options &o, sink &s)
 {
     static const unsigned char none = 0;   // the bytes of an empty input
     logbuf log;
+    std::vector<face_result> faces;
     run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
-              .sink = s};
+              .sink = s, .results = &faces};
     c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
     return run_result(c, run_caught([&c] {
         find_faces(c.file, c.faces);

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 #include <glyphwain/convert.h>
 #include "base/log.h"
 #include "base/quit.h"
@@ -35,6 +36,9 @@ struct run_ctx {
     all_faces all;     // its faces, numbered
     logbuf &log;
     glyphwain::sink &sink;   // where every output goes
+    // How each face ended, for a caller of the library that asked; null
+    // for the command line, which only prints it.
+    std::vector<glyphwain::face_result> *results = nullptr;
 };
 
 // The run of c's options over the faces found in c.file: the --list lines,

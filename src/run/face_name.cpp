@@ -77,6 +77,14 @@ std::string cut(const std::string &s, long n)
 }
 }
 
+std::string face_name(all_faces &af, size_t i)
+{
+    std::string nm = i < af.sfnt.size()
+                         ? safe_name(sfnt_name(sfnt_info(af, i)))
+                         : safe_name(mac_roman_utf8(af.classic[i - af.sfnt.size()].res_name));
+    return nm.empty() ? "face" + std::to_string(i + 1) : nm;
+}
+
 std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
 {
     const size_t slash = ofn.rfind('/');
@@ -88,19 +96,10 @@ std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
     std::map<std::pair<std::string, long>, int> from;
     const size_t n = af.sfnt.size() + af.classic.size();
     for (size_t i = 0; i < n; i++) {
-        std::string nm;
-        std::vector<std::string> sfx;
-        if (i < af.sfnt.size()) {
-            const face_info fi = sfnt_info(af, i);
-            nm = safe_name(sfnt_name(fi));
-            sfx = sfnt_outputs(fi);
-        } else {
-            const classic_face &cf = af.classic[i - af.sfnt.size()];
-            nm = safe_name(mac_roman_utf8(cf.res_name));
-            sfx = classic_outputs(cf);
-        }
-        if (nm.empty())
-            nm = "face" + std::to_string(i + 1);
+        const std::string nm = face_name(af, i);
+        const std::vector<std::string> sfx = i < af.sfnt.size()
+                                                 ? sfnt_outputs(sfnt_info(af, i))
+                                                 : classic_outputs(af.classic[i - af.sfnt.size()]);
         size_t longest = 0;
         for (const std::string &x : sfx)
             longest = std::max(longest, x.size());

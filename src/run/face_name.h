@@ -8,6 +8,11 @@
 // one) becomes '_'.
 std::string safe_name(const std::string &s);
 
+// Face i's own name, before face_names makes it unique and cuts it: its
+// PostScript name, else its family and style, else "face<N>"; a classic
+// family's name; safe_name'd.
+std::string face_name(all_faces &af, size_t i);
+
 // One name per face of af, in --list order, for outputs named
 // ofn-<face name>...: the PostScript name, else the family and style, else
 // "face<N>"; a classic family's FOND name. A face whose name an earlier

@@ -150,8 +150,9 @@ namespace glyphwain {
 result convert_file(const std::string &path, const options &o, sink &s)
 {
     logbuf log;
+    std::vector<face_result> faces;
     run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
-              .sink = s};
+              .sink = s, .results = &faces};
     c.opt.ifn = path;
     return run_result(c, run_caught([&c] { return convert_path(c); }));
 }

@@ -10,11 +10,11 @@ mkdir -p "$work"
 # A plain build of the core (the test build's sanitizers would need their
 # runtimes at the link), installed under a prefix of its own.
 cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1
-cmake --build "$work/build" --target gwcore -j4 >>"$work/build.log" 2>&1
+cmake --build "$work/build" --target gwlib -j4 >>"$work/build.log" 2>&1
 PREFIX=$work/prefix
-cmake --install "$work/build" --prefix "$PREFIX" --component lib >>"$work/build.log" 2>&1
-installed=$(cd "$PREFIX" && find . -type f | sort | tr '\n' ' ')
-if [ "$installed" != "./include/glyphwain/convert.h ./lib/libglyphwain.a " ]; then
+cmake --install "$work/build" --prefix "$PREFIX" --component dev >>"$work/build.log" 2>&1
+installed=$(cd "$PREFIX" && find . -type f -name '*.h' -o -type f -name '*.a' | sort | tr '\n' ' ')
+if [ "$installed" != "./include/glyphwain/convert.h ./include/glyphwain/version.h ./lib/libglyphwain.a " ]; then
     echo "installed: $installed" >&2
     exit 1
 fi

@@ -3,3 +3,8 @@ add_test(NAME sink.readme_example
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/readme_example.sh ${PROJECT_SOURCE_DIR}
           ${CMAKE_CURRENT_BINARY_DIR}/readme_example $<TARGET_FILE:glyphwain>)
 set_tests_properties(sink.readme_example PROPERTIES TIMEOUT 600)
+# The library as a package: find_package, pkg-config and a shared build.
+add_test(NAME sink.package
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${PROJECT_SOURCE_DIR}
+          ${CMAKE_CURRENT_BINARY_DIR}/package)
+set_tests_properties(sink.package PROPERTIES TIMEOUT 900)

@@ -14,7 +14,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log"; fail "cpack"; }
-deb=$(ls "$tmp"/pkg/*.deb)
+deb=$(ls "$tmp"/pkg/glyphwain_*.deb)
+dev=$(ls "$tmp"/pkg/glyphwain-dev_*.deb)
 v=$(dpkg-deb -f "$deb" Version)
 [ "$v" = "$version" ] || fail "package version $v, not $version"
 deps=$(dpkg-deb -f "$deb" Depends)
@@ -26,6 +27,16 @@ for f in usr/bin/glyphwain usr/bin/bmfview usr/share/man/man1/glyphwain.1.gz \
          usr/share/man/man1/bmfview.1.gz; do
     echo "$list" | grep -q "\./$f\$" || fail "package lacks $f"
 done
+# The -dev package: what a program built on the library needs, and nothing
+# of the program's.
+devlist=$(dpkg-deb -c "$dev")
+for f in include/glyphwain/convert.h include/glyphwain/version.h libglyphwain.a \
+         cmake/glyphwain/glyphwainConfig.cmake cmake/glyphwain/glyphwainTargets.cmake \
+         pkgconfig/glyphwain.pc; do
+    echo "$devlist" | grep -q "/$f\$" || fail "-dev package lacks $f"
+done
+! echo "$devlist" | grep -q "bin/glyphwain" || fail "-dev package holds the program"
+! echo "$list" | grep -q "libglyphwain" || fail "the program's package holds the library"
 dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin man1=$tmp/root/usr/share/man/man1
 
