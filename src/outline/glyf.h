@@ -23,8 +23,8 @@ inline constexpr size_t glyf_pts_max = 0xFFFF;
 // Appends one glyph of the contours (font units, none of them empty) and
 // returns its box; no contours give an empty glyph (a zero-length entry)
 // and a box of 0. False, and nothing appended, when the glyph holds more
-// than glyf_pts_max points or contours.
-bool add_glyph(glyf_tbl &t, const std::vector<px_contour> &cs, glyf_box &box);
+// than glyf_pts_max points.
+bool add_glyph(glyf_tbl &t, const px_outline &o, glyf_box &box);
 
 // loca in the long format (head's indexToLocFormat 1).
 std::vector<unsigned char> loca_long(const glyf_tbl &t);

@@ -79,24 +79,24 @@ std::vector<unsigned char> px_ttf(const px_font &f, uint64_t cap, const std::str
 
     glyf_tbl g;
     glyf_box none;
-    add_glyph(g, {}, none); // .notdef
+    add_glyph(g, px_outline{}, none); // .notdef
     bool any = false;
     int min_rsb = 0;
     for (size_t i = 0; i < z.imgs.size(); i++) {
         const sbit_img &m = z.imgs[i];
-        std::vector<px_contour> cs =
-            trace_px(px_img{z.bits.data() + m.at, sbit_row_bytes(m.w), m.w, m.h});
-        for (px_contour &c : cs)
-            for (px_pt &p : c)
-                p = px_pt{(m.bx + p.x) * px, (m.by - m.h + p.y) * px};
+        px_outline o = trace_px(px_img{z.bits.data() + m.at, sbit_row_bytes(m.w), m.w, m.h});
+        for (px_pt &p : o.pts)
+            p = px_pt{(m.bx + p.x) * px, (m.by - m.h + p.y) * px};
         glyf_box b;
-        if (!add_glyph(g, cs, b)) {
+        if (!add_glyph(g, o, b)) {
             lprintf(log, "%s: glyph %u has more outline points than a glyph holds: left without outline\n",
                     path.c_str(), unsigned(i + 1));
-            add_glyph(g, {}, b);
+            add_glyph(g, px_outline{}, b);
         }
-        if (g.glyf.size() + z.bits.size() > cap)
-            quit("outlines of " + path + " too large");
+        if (g.glyf.size() + z.bits.size() > cap) {
+            std::string msg = "outlines of ";
+            quit(msg.append(path).append(" too large"));
+        }
         t.adv[i + 1] = static_cast<uint16_t>(m.adv * px);
         if (b.xmax > b.xmin) {
             t.lsb[i + 1] = static_cast<int16_t>(b.xmin);
@@ -115,15 +115,12 @@ std::vector<unsigned char> px_ttf(const px_font &f, uint64_t cap, const std::str
     std::vector<unsigned char> head = cls_head(t);
     put_be16(&head[head_loc_fmt], 1);
     std::vector<unsigned char> hhea = cls_hhea(t);
-    int min_lsb = 0;
-    if (any) {
-        min_lsb = t.xmin;
-    }
-    put_be16(&hhea[hhea_min_lsb], static_cast<uint16_t>(min_lsb));
+    put_be16(&hhea[hhea_min_lsb], static_cast<uint16_t>(any ? t.xmin : 0));
     put_be16(&hhea[hhea_min_rsb], static_cast<uint16_t>(min_rsb));
     put_be16(&hhea[hhea_max_extent], static_cast<uint16_t>(any ? t.xmax : 0));
 
-    const std::string size = " " + std::to_string(z.ppem);
+    std::string size(1, ' ');
+    size += std::to_string(z.ppem);
     std::vector<mem_tbl> tbls;
     tbls.push_back({tag4("EBDT"), {}});
     tbls.push_back({tag4("EBLC"), {}});

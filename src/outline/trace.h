@@ -6,11 +6,17 @@
 #include <vector>
 
 // A corner of the pixel grid: x to the right, y up, in pixels from the
-// image's bottom-left corner.
+// image's bottom-left corner (or, once placed, in font units).
 struct px_pt {
     int32_t x = 0, y = 0;
 };
-using px_contour = std::vector<px_pt>;
+
+// Contours one after another, as glyf holds them: contour i is the points
+// from ends[i - 1] (0 for the first) up to ends[i].
+struct px_outline {
+    std::vector<px_pt> pts;
+    std::vector<uint32_t> ends;
+};
 
 // One bit a pixel, rows top first, each row_bytes long, most significant
 // bit leftmost.
@@ -25,4 +31,4 @@ struct px_img {
 // Only corners are points (a run of pixels is one edge), and no contour
 // passes a corner twice, so pixels that meet only at a corner lie in
 // separate contours and no contour touches itself.
-std::vector<px_contour> trace_px(const px_img &im);
+px_outline trace_px(const px_img &im);

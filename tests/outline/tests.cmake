@@ -8,3 +8,9 @@ foreach(mode classic terminus misaki)
     SKIP_RETURN_CODE 77 TIMEOUT 300
     ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
 endforeach()
+add_test(NAME outline.pango
+         COMMAND /usr/bin/python3 ${outline_dir}/check_pango.py
+                 $<TARGET_FILE:glyphwain> $<TARGET_FILE:bmfview>)
+set_tests_properties(outline.pango PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})

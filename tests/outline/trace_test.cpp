@@ -36,10 +36,10 @@ bool ink_at(const std::vector<std::string> &rows, int x, int y) // y up
 }
 
 // The winding of the contours round the centre of pixel (x, y).
-int winding(const std::vector<px_contour> &cs, int x, int y)
+int winding(const std::vector<std::vector<px_pt>> &cs, int x, int y)
 {
     int w = 0;
-    for (const px_contour &c : cs)
+    for (const std::vector<px_pt> &c : cs)
         for (size_t i = 0; i < c.size(); i++) {
             const px_pt a = c[i], b = c[(i + 1) % c.size()];
             if (a.x == b.x && a.x > x && std::min(a.y, b.y) <= y && std::max(a.y, b.y) > y)
@@ -51,11 +51,14 @@ int winding(const std::vector<px_contour> &cs, int x, int y)
 void check(const std::vector<std::string> &rows, size_t want_contours)
 {
     const pic p = make(rows);
-    const std::vector<px_contour> cs = trace_px(p.im);
+    const px_outline o = trace_px(p.im);
+    std::vector<std::vector<px_pt>> cs;
+    for (size_t i = 0; i < o.ends.size(); i++)
+        cs.emplace_back(o.pts.begin() + (i ? o.ends[i - 1] : 0), o.pts.begin() + o.ends[i]);
     if (want_contours != size_t(-1)) {
         EXPECT_EQ(cs.size(), want_contours);
     }
-    for (const px_contour &c : cs) {
+    for (const std::vector<px_pt> &c : cs) {
         ASSERT_GE(c.size(), 4u);
         std::set<std::pair<int, int>> seen;
         for (size_t i = 0; i < c.size(); i++) {
