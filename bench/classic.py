@@ -7,7 +7,10 @@ fractional widths, a Cyrillic family, every style word). Each round runs
 fondu on every suitcase, then glyphwain on every classic face of each, one
 after the other, so that a slow spell of the machine weighs on both alike;
 the figure is the median of the per-round ratios of glyphwain's time to
-fondu's.
+fondu's. Each round also runs glyphwain with --outline on the same faces
+(one .ttf per size and style, outlines traced): the second figure is the
+median of the per-round ratios of that time to the plain run's (target at
+most 2).
 
     bench/classic.py GLYPHWAIN [--runs N] [--json]
 """
@@ -26,6 +29,7 @@ sys.path.insert(0, os.path.join(here, "..", "tests", "classic"))
 import mkclassic  # noqa: E402
 
 TARGET = 1.0
+OUTLINE_TARGET = 2.0
 STYLES = ("normal", "bold", "oblique", "bold-oblique")
 
 
@@ -85,21 +89,28 @@ def main():
             return d
         fondu = [["fondu", p] for p in suits]
         ours = [(i, p, n) for i, p in enumerate(suits) for n in faces(gw, p)]
-        ratios, tf, tg = [], [], []
+        ratios, tf, tg, to, oratios = [], [], [], [], []
         for _ in range(a.runs):
-            fdir, gdir = fresh("fondu"), fresh("gw")
+            fdir, gdir, odir = fresh("fondu"), fresh("gw"), fresh("gw_outline")
             f = timed(fondu, fdir)
             g = timed([[gw, "--face=" + n, p, os.path.join(gdir, "%d_%s" % (i, n))]
                        for i, p, n in ours], gdir)
+            o = timed([[gw, "--outline", "--face=" + n, p, os.path.join(odir, "%d_%s" % (i, n))]
+                       for i, p, n in ours], odir)
             tf.append(f)
             tg.append(g)
+            to.append(o)
             ratios.append(g / f)
+            oratios.append(o / g)
+        outline_ttfs = [n for n in os.listdir(odir) if n.endswith(".ttf")]
         ttfs = [n for n in os.listdir(gdir) if n.endswith(".ttf")]
         bdfs = [n for n in os.listdir(fdir) if n.endswith(".bdf")]
         res = {"suitcases": len(suits), "glyphwain_runs": len(ours), "ttf_files": len(ttfs),
                "bdf_files": len(bdfs), "fondu_s": statistics.median(tf),
                "glyphwain_s": statistics.median(tg), "ratio": statistics.median(ratios),
-               "target": TARGET}
+               "target": TARGET, "outline_ttf_files": len(outline_ttfs),
+               "outline_s": statistics.median(to), "outline_ratio": statistics.median(oratios),
+               "outline_target": OUTLINE_TARGET}
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if a.json:
@@ -111,7 +122,11 @@ def main():
                   res["glyphwain_runs"], res["ttf_files"], 1000 * res["glyphwain_s"], a.runs))
         print("ratio glyphwain/fondu %.2f (target <= %.2f)%s" % (
             res["ratio"], TARGET, "" if res["ratio"] <= TARGET else "  OVER"))
-    return 0 if res["ratio"] <= TARGET else 1
+        print("--outline: %d .ttf files in %.1f ms; ratio --outline/plain %.2f (target <= %.2f)%s"
+              % (res["outline_ttf_files"], 1000 * res["outline_s"], res["outline_ratio"],
+                 OUTLINE_TARGET, "" if res["outline_ratio"] <= OUTLINE_TARGET else "  OVER"))
+    ok = res["ratio"] <= TARGET and res["outline_ratio"] <= OUTLINE_TARGET
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

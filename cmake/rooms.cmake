@@ -11,7 +11,7 @@ if(NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "rooms: give -DSRC=<folder of rooms>")
 endif()
 
-set(order base platform sfnt_in cmap container ttf_out bdf_out bmf_out classic sink run view)
+set(order base platform sfnt_in cmap container ttf_out bdf_out bmf_out classic outline sink run view)
 # The rank of each room; view shares run's.
 set(rank 0)
 foreach(r IN LISTS order)

@@ -110,6 +110,7 @@ struct options {
     std::string output = "out";    // outputname: output.ttf, output_<size>
     bool all_faces = false;        // --all-faces: every face, to output-<face name>
     bool bdf = false;              // --bdf: also each strike as output_<size>.bdf
+    bool outline = false;          // --outline: a bitmap face as output_<size>.ttf, outlines traced
 };
 
 // What made a run, or one face of it, fail: each "error : " line the

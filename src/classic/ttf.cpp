@@ -1,4 +1,5 @@
 #include "classic/ttf.h"
+#include "platform/mac_roman.h"
 #include "base/quit.h"
 #include "classic/font_load.h"
 #include "classic/macuni.h"
@@ -128,23 +129,13 @@ bool put_img(const font_in &fi, const nfnt_glyph &g, uint16_t gid, std::vector<u
     return true;
 }
 
-// The family name as UTF-16, through the family's codes (a code without a
-// character becomes '?').
-std::u16string fam_utf16(const std::string &mac, const code_map &map)
+// One style's strikes from its fonts, smallest size first; no sizes when
+// none of them gave a glyph.
+cls_style gather_style(const std::vector<font_in> &fonts, uint16_t style, const code_map &map,
+                       logbuf &log)
 {
-    std::u16string s;
-    for (unsigned char c : mac) {
-        const int32_t u = map.uni[c];
-        s += u < 0 || u > 0xFFFF ? u'?' : static_cast<char16_t>(u);
-    }
-    return s;
-}
-
-// One style's file from its fonts, smallest size first. False when none
-// of them gave a glyph.
-bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classic_face &cf,
-                 const code_map &map, glyphwain::sink &sink, const std::string &path, logbuf &log)
-{
+    cls_style cs;
+    cs.style = style;
     // Glyph 0 is an empty .notdef; then one glyph per character any size
     // has, in character order.
     std::vector<uint32_t> unis;
@@ -155,7 +146,7 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     std::sort(unis.begin(), unis.end());
     unis.erase(std::unique(unis.begin(), unis.end()), unis.end());
     if (unis.empty())
-        return false;
+        return cs;
     auto gid_of = [&](uint32_t u) {
         const auto at = std::lower_bound(unis.begin(), unis.end(), u);
         return static_cast<uint16_t>(at - unis.begin() + 1);
@@ -163,7 +154,6 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
 
     // A size left without a glyph is no strike.
     std::vector<sbit_size> sizes;
-    std::vector<const font_in *> used;
     std::vector<unsigned char> img;
     for (const font_in &fi : fonts) {
         sbit_size z;
@@ -175,24 +165,34 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
                 put_img(fi, fi.glyphs[size_t(u.g)], gid_of(u.uni), img, z, log);
         if (!z.imgs.empty()) {
             sizes.push_back(std::move(z));
-            used.push_back(&fi);
+            cs.lines.push_back({fi.f.h.ascent, fi.f.h.descent, fi.f.h.leading});
         }
     }
+    cs.unis = std::move(unis);
+    cs.sizes = std::move(sizes);
+    return cs;
+}
+
+// One style's file of every size. False when no size gave a glyph.
+bool write_style(const cls_style &cs, const classic_face &cf, const code_map &map,
+                 glyphwain::sink &sink, const std::string &path)
+{
+    const std::vector<sbit_size> &sizes = cs.sizes;
+    const std::vector<uint32_t> &unis = cs.unis;
     if (sizes.empty())
         return false;
-
     // Metrics in font units from the largest size; a glyph it lacks takes
     // its advance from the largest size that has it.
-    const font_in &big = *used.back();
-    const int ppem = big.s.size;
+    const cls_line &big = cs.lines.back();
+    const int ppem = sizes.back().ppem;
     cls_face t;
     t.upem = static_cast<uint16_t>(ppem * (upem_near / ppem));
     t.px = t.upem / ppem;
-    t.style = style;
+    t.style = cs.style;
     t.low_ppem = sizes.front().ppem;
-    t.asc = scale(big.f.h.ascent, t.upem, ppem);
-    t.desc = -scale(big.f.h.descent, t.upem, ppem);
-    t.gap = scale(std::max<int>(0, big.f.h.leading), t.upem, ppem);
+    t.asc = scale(big.asc, t.upem, ppem);
+    t.desc = -scale(big.desc, t.upem, ppem);
+    t.gap = scale(std::max(0, big.leading), t.upem, ppem);
     t.adv.assign(unis.size() + 1, 0);
     t.lsb.assign(unis.size() + 1, 0);
     std::vector<uint8_t> done(unis.size() + 1, 0);
@@ -227,10 +227,7 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     t.first_code = cm.front().code;
     t.last_code = cm.back().code;
 
-    // The name records carry the FOND's name as stored (its script's bytes),
-    // not the UTF-8 the bmf header gets.
-    const std::string_view stored = std::string_view(cf.res_name).substr(0, cf.res_name.find('\0'));
-    const std::string fam(stored.substr(0, 255));
+    const std::string fam = cls_family(cf);
     std::vector<mem_tbl> tbls;
     tbls.push_back({tag4("EBDT"), {}});
     tbls.push_back({tag4("EBLC"), {}});
@@ -241,17 +238,34 @@ bool write_style(const std::vector<font_in> &fonts, uint16_t style, const classi
     tbls.push_back({tag4("hhea"), cls_hhea(t)});
     tbls.push_back({tag4("hmtx"), cls_hmtx(t)});
     tbls.push_back({tag4("maxp"), cls_maxp(t)});
-    // A pictorial family's name is Mac Roman text, not symbols.
-    const bool pict = map.enc == enc_symbol || map.enc == enc_dingbats;
     tbls.push_back({tag4("name"), cls_name(t, fam, static_cast<uint16_t>(fam_script(cf.fd.fam_id)),
-                                           fam_utf16(fam, pict ? make_code_map(enc_roman, log)
-                                                               : map))});
+                                           fam_utf16(fam, map))});
     tbls.push_back({tag4("post"), cls_post(t)});
     write_mem_ttf(sink, path, build_sfnt(std::move(tbls)));
     return true;
 }
 
 } // namespace
+
+std::string cls_family(const classic_face &cf)
+{
+    // The name records carry the FOND's name as stored (its script's bytes),
+    // not the UTF-8 the bmf header gets.
+    const std::string_view stored = std::string_view(cf.res_name).substr(0, cf.res_name.find('\0'));
+    return std::string(stored.substr(0, 255));
+}
+
+std::u16string fam_utf16(const std::string &mac, const code_map &map)
+{
+    // A pictorial family's name is Mac Roman text, not symbols.
+    const bool pict = map.enc == enc_symbol || map.enc == enc_dingbats;
+    std::u16string s;
+    for (unsigned char c : mac) {
+        const int32_t u = pict ? int32_t(mac_roman_uni(c)) : map.uni[c];
+        s += u < 0 || u > 0xFFFF ? u'?' : static_cast<char16_t>(u);
+    }
+    return s;
+}
 
 std::string style_ttf_path(const std::string &ofn, uint16_t style)
 {
@@ -269,6 +283,14 @@ int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sin
                 const std::string &ofn, logbuf &log, logbuf &warn)
 {
     lprintf(log, "create ttf\n");
+    return classic_styles(in, cf, log, warn, [&](const cls_style &cs, const code_map &map) {
+        return write_style(cs, cf, map, sink, style_ttf_path(ofn, cs.style));
+    });
+}
+
+int classic_styles(const inp_file &in, const classic_face &cf, logbuf &log, logbuf &warn,
+                   const style_put &put)
+{
     if (!cf.notes.empty())
         lprintf(warn, "%s", cf.notes.c_str());
     const code_map map = make_code_map(fam_enc(cf.fd, cf.res_name), warn);
@@ -302,7 +324,7 @@ int classic_ttf(const inp_file &in, const classic_face &cf, glyphwain::sink &sin
         }
         std::sort(fonts.begin(), fonts.end(),
                   [](const font_in &a, const font_in &b) { return a.s.size < b.s.size; });
-        if (!fonts.empty() && write_style(fonts, st, cf, map, sink, style_ttf_path(ofn, st), log))
+        if (!fonts.empty() && put(gather_style(fonts, st, map, log), map))
             written++;
     }
     return written;

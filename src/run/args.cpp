@@ -60,6 +60,8 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             o.all = true;
         } else if (std::strcmp(a, "--all-faces") == 0) {
             o.every = true;
+        } else if (std::strcmp(a, "--outline") == 0) {
+            o.outline = true;
         } else if (opt_value(a, "--face", v, log)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {

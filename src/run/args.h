@@ -19,6 +19,8 @@ inline constexpr const char help_txt[] =
     "  --face=N      convert face N of the file, as --list numbers them\n"
     "  --face=NAME   convert the face of that PostScript or full name\n"
     "  --all-faces   convert every face, each to outputname-<face name>\n"
+    "  --outline     a bitmap face as one TrueType file of pixel outlines per\n"
+    "                size and style, outputname_<size>.ttf\n"
     "  --jobs=N      export strikes on N threads (default: up to 4)\n"
     "  --list        list the faces of macttf and exit\n"
     "  --help        print this text and exit\n"

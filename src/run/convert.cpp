@@ -13,6 +13,8 @@
 #include "bmf_out/phase.h"
 #include "classic/export.h"
 #include "classic/ttf.h"
+#include "outline/classic_px.h"
+#include "outline/sfnt_px.h"
 #include "run/err_kind.h"
 #include "run/face_name.h"
 #include "run/ctx.h"
@@ -48,6 +50,21 @@ int default_jobs()
 namespace {
 constexpr const char no_bdf_err[] = "no bdf file written";
 
+// --outline on an sfnt face without outlines: its strikes as files of their
+// own in place of its .ttf, and with -be or --bdf their files beside them.
+bool outline_face(run_ctx &c, const sfnt_face &f, const cmap_choice &cm, glyphwain::sink &sink,
+                  const std::string &ofn)
+{
+    bmf_export_ptr bmf;
+    if (c.opt.be || c.opt.bdf)
+        bmf = begin_bmf(f, cm, sink, ofn, c.opt.jobs, c.opt.be, c.opt.bdf);
+    if (sfnt_outline(f, cm, sink, ofn, c.log) == 0)
+        quit("no strike gave a glyph, no outline ttf written");
+    if (bmf && end_bmf(*bmf, c.log) == 0 && c.opt.bdf)
+        quit(no_bdf_err);
+    return true;
+}
+
 // Converts face n to ofn.ttf, and with -be to its bmf files; returns once
 // they are complete, ends the run (or with --all-faces the face) otherwise.
 // False: -be or --bdf asked for the strikes of an sfnt face that has none,
@@ -70,7 +87,9 @@ bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
                      ": every font of the classic family was refused, no bmf file written");
             quit(no_bdf_err);
         }
-        const int ttfs = classic_ttf(c.faces.in, cf, sink, ofn, c.log, strikes ? said : c.log);
+        logbuf &warn = strikes ? said : c.log;
+        const int ttfs = c.opt.outline ? classic_outline(c.faces.in, cf, sink, ofn, c.log, warn)
+                                       : classic_ttf(c.faces.in, cf, sink, ofn, c.log, warn);
         if (ttfs == 0 && !strikes)
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         return true;
@@ -78,6 +97,10 @@ bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string
     const std::shared_ptr<const sfnt_face> fp = face_font(c.all, n);
     const sfnt_face &f = *fp;
     const cmap_choice cm = choose_cmap(f);
+    if (c.opt.outline && has_outlines(f.font))
+        lprintf(c.log, "face has outlines; --outline leaves it as it is\n");
+    else if (c.opt.outline && f.strikes)
+        return outline_face(c, f, cm, sink, ofn);
     // A face without strikes is written as a run without -be writes it: the
     // user asked for its outlines too, and the bitmaps take nothing from it.
     const bool bare = strikes && !f.strikes;
@@ -267,6 +290,7 @@ run_opts opts_of(const glyphwain::options &o)
     r.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
     r.face = o.face;
     r.every = o.all_faces;
+    r.outline = o.outline;
     r.ofn = o.output;
     return r;
 }

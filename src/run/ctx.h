@@ -24,6 +24,7 @@ struct run_opts {
     int jobs = 0;        // --jobs=N; 0 until the default is chosen
     std::string face;    // --face=N or --face=NAME; empty: the default face
     bool every = false;  // --all-faces
+    bool outline = false; // --outline
     std::string ifn;     // input path
     std::string ofn;     // output base name
 };

@@ -25,6 +25,7 @@ constexpr err_text texts[] = {
     {starts, "not found table[bloc]", error_kind::no_bitmaps},
     {starts, "not found table[EBLC]", error_kind::no_bitmaps},
     {starts, "no bdf file written", error_kind::no_bitmaps},
+    {starts, "no strike gave a glyph", error_kind::no_bitmaps},
     {starts, "not found table", error_kind::damaged},
     {starts, "broken table[", error_kind::damaged},
     {starts, "broken BinHex", error_kind::damaged},

@@ -7,6 +7,7 @@
 #include "bmf_out/bmf.h"
 #include "classic/names.h"
 #include "classic/ttf.h"
+#include "outline/classic_px.h"
 #include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
 #include "sink/tmp_name.h"
@@ -53,6 +54,7 @@ std::vector<std::string> sfnt_outputs(const face_info &fi)
     for (int s : fi.sizes) {
         o.push_back(bmf_path("", s));
         o.push_back(bdf_path(o.back()));
+        o.push_back(o[o.size() - 2] + ".ttf");   // --outline's file of the strike
     }
     return o;
 }
@@ -64,6 +66,7 @@ std::vector<std::string> classic_outputs(const classic_face &cf)
         o.push_back(style_ttf_path("", s.style));
         o.push_back(strike_path("", s.size, s.style));
         o.push_back(bdf_path(o.back()));
+        o.push_back(px_ttf_path("", s.size, s.style));
     }
     return o;
 }
