@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
-#include "classic/classic_kit.h"
+#include "classic/family_kit.h"
 #include "container/cont_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
@@ -39,26 +39,6 @@ bytes fork_of(const std::vector<bytes> &faces)
     for (size_t i = 0; i < faces.size(); i++)
         rs.push_back({"sfnt", int16_t(128 + i), faces[i]});
     return make_fork(rs).b;
-}
-
-// A classic family of 12-point fonts, one of each style given (FOND id
-// fam, its fonts from fam * 128 up).
-std::vector<rsrc> classic_family(const char *name, int16_t fam, const std::vector<uint16_t> &styles)
-{
-    nf_font f;
-    f.first = f.last = 'A';
-    f.ascent = 2;
-    f.chars = {{'A', {"#.", ".#"}, 0, 3}};
-    f.missing = {0, {"##", "##"}, 0, 3};
-    std::vector<fond_ent> ents;
-    std::vector<rsrc> rs;
-    for (size_t i = 0; i < styles.size(); i++) {
-        const int16_t id = int16_t(fam * 128 + int(i));
-        ents.push_back({12, styles[i], id});
-        rs.push_back({"NFNT", id, make_nfnt(f)});
-    }
-    rs.insert(rs.begin(), {"FOND", fam, make_fond(fam, ents), name});
-    return rs;
 }
 
 // The "face N: name" lines that begin each face.
@@ -256,9 +236,9 @@ TEST(all_faces, fork_in_macosx_above_the_input)
 TEST(all_faces, output_names_never_collide_and_fit)
 {
     const std::string a290(290, 'a'), c250(250, 'C');
-    std::vector<rsrc> bbold = classic_family("B", 3, {0, 1});
+    std::vector<rsrc> bbold = tiny_family("B", 3, {0, 1});
     bbold.insert(bbold.begin(), {"sfnt", 128, named_font("B", "Bold", "B_Bold")});
-    std::vector<rsrc> longs = classic_family(c250.c_str(), 4, {0, 1, 3});
+    std::vector<rsrc> longs = tiny_family(c250.c_str(), 4, {0, 1, 3});
     longs.insert(longs.begin(), {{"sfnt", 128, named_font(a290 + "one", "Regular", "", true)},
                                  {"sfnt", 129, named_font(a290 + "two", "Regular", "", true)},
                                  {"sfnt", 130, named_font("Short", "", "Short", true)}});

@@ -5,31 +5,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include "classic/classic_kit.h"
+#include "classic/family_kit.h"
 #include "container/cont_kit.h"
 #include "support/font_kit.h"
 
 namespace
 {
-// A classic family of 12-point fonts, one per style given.
-std::vector<rsrc> family(const char *name, int16_t fam, const std::vector<uint16_t> &styles)
-{
-    nf_font f;
-    f.first = f.last = 'A';
-    f.ascent = 2;
-    f.chars = {{'A', {"#.", ".#"}, 0, 3}};
-    f.missing = {0, {"##", "##"}, 0, 3};
-    std::vector<fond_ent> ents;
-    std::vector<rsrc> rs;
-    for (size_t i = 0; i < styles.size(); i++) {
-        const int16_t id = int16_t(fam * 128 + int(i));
-        ents.push_back({12, styles[i], id});
-        rs.push_back({"NFNT", id, make_nfnt(f)});
-    }
-    rs.insert(rs.begin(), {"FOND", fam, make_fond(fam, ents), name});
-    return rs;
-}
-
 // An sfnt face of glyphs 'A' and 'B' with an 8-pixel strike (of bit_depth
 // levels when it is 8); glyf emptied when bare.
 bytes strike_face(bool bare, uint8_t depth = 1)
@@ -94,9 +75,9 @@ bytes table_of(const bytes &f, const std::string &tag)
 
 TEST(outline, files_and_lines)
 {
-    const bytes classic = make_fork(family("Fam", 300, {0, 1})).b;
+    const bytes classic = make_fork(tiny_family("Fam", 300, {0, 1})).b;
     const bytes both = make_fork([] {
-                           std::vector<rsrc> rs = family("Fam", 300, {0});
+                           std::vector<rsrc> rs = tiny_family("Fam", 300, {0});
                            rs.push_back({"sfnt", 128, strike_face(true)});
                            return rs;
                        }()).b;
