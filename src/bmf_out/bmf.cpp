@@ -23,7 +23,7 @@ static void bmf_check(bool ok)
 
 static uint64_t area_start(const bmf_file &b)
 {
-    return b.H + uint64_t(bmf_slot_len) * b.nslot;
+    return b.hdr_len + uint64_t(bmf_slot_len) * b.nslot;
 }
 
 std::string bmf_path(const std::string &ofn, int ppem)
@@ -49,13 +49,13 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
     }
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
-    b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
+    b.hdr_len = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
     b.nslot = hashsize;
     b.used = 0;
-    b.L = 0;
+    b.area_len = 0;
     unsigned char h[bmf_hdr_len(255, 255)] = {};
     put_be32(h, bmf_magic);
-    put_be32(h + bmf_h_len, b.H);
+    put_be32(h + bmf_h_len, b.hdr_len);
     put_be16(h + bmf_h_lf, static_cast<uint16_t>(lf));
     put_be16(h + bmf_h_ls, static_cast<uint16_t>(ls));
     put_be16(h + bmf_h_mask, static_cast<uint16_t>(hashsize - 1));
@@ -64,7 +64,7 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
     std::memcpy(h + bmf_fixed_hdr, nm.family, lf + 1);
     std::memcpy(h + bmf_fixed_hdr + lf + 1, nm.style, ls + 1);
     if (b.to_file)
-        bmf_check(of_write(b.out, h, b.H));
+        bmf_check(of_write(b.out, h, b.hdr_len));
 
     b.slots.resize(size_t(bmf_slot_len) * hashsize);
     for (uint32_t s = 0; s < hashsize; s++) {
@@ -98,7 +98,7 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
         bits_warn(log, "hash table full, code %04x dropped\n", code);
         return false;
     }
-    take_slot(b, code, b.L);
+    take_slot(b, code, b.area_len);
     return true;
 }
 
@@ -128,7 +128,7 @@ void add_rec(bmf_file &b, int len)
         bdf_rec(*b.bdf, b.code, rec_room(b), len);
     if (b.to_file)
         bmf_check(of_add(b.out, size_t(len)));
-    b.L += uint64_t(len);
+    b.area_len += uint64_t(len);
 }
 
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
@@ -137,11 +137,11 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
     if (b.nslot - b.used < n)
         return false;
     for (size_t k = 0; k < n; k++)
-        take_slot(b, codes[k], b.L + (k ? ends[k - 1] : 0));
+        take_slot(b, codes[k], b.area_len + (k ? ends[k - 1] : 0));
     if (n) {
         if (b.to_file)
             bmf_check(of_write(b.out, bytes, ends[n - 1]));
-        b.L += ends[n - 1];
+        b.area_len += ends[n - 1];
     }
     return true;
 }
@@ -152,7 +152,7 @@ void close_bmf(bmf_file &b, const bmf_names &nm, int &out)
         return;
     bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));
     bmf_check(of_flush(b.out));
-    bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.H));
+    bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.hdr_len));
     out = of_release(b.out);
 }
 

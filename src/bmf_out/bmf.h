@@ -23,10 +23,10 @@ struct bmf_file {
     explicit bmf_file(std::pmr::memory_resource *m) : slots(m) {}
     ofile out;
     std::pmr::vector<unsigned char> slots;
-    uint32_t H = 0;      // header length, also the hash table's offset
-    uint32_t nslot = 0;  // hashsize
-    uint32_t used = 0;   // slots taken
-    uint64_t L = 0;      // glyph area length so far
+    uint32_t hdr_len = 0;    // header length, also the hash table's offset
+    uint32_t nslot = 0;      // hashsize
+    uint32_t used = 0;       // slots taken
+    uint64_t area_len = 0;   // glyph area length so far
     // A BDF made beside it takes every record add_rec adds (put_recs's
     // come with their BDF glyphs made, for the caller to join). Without
     // to_file there is no bmf file: the records are made for the BDF alone,

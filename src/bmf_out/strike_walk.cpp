@@ -16,18 +16,18 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
     r.ifmt = x.ifmt;
     r.imgfmt = x.imgfmt;
     r.sub = k;
-    if (x.err != be_range && x.head && !pair_ok(x.ifmt, x.imgfmt)) {
+    if (x.err != sbit_range && x.head && !pair_ok(x.ifmt, x.imgfmt)) {
         r.kind = rk_other;
         return r;
     }
     switch (x.err) {
-    case be_ok:
+    case sbit_ok:
         r.kind = rk_any;
         break;
-    case be_fmt:
+    case sbit_fmt:
         r.kind = rk_other;
         break;
-    case be_range:
+    case sbit_range:
         r.kind = rk_none;   // covers no glyph
         break;
     default:
@@ -129,19 +129,19 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
         return;
     glyph_pix px;
     // A composite stops placing components once it would spend the budget.
-    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.left);
-    if (e == be_none)
+    const sbit_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.left);
+    if (e == sbit_none)
         return;
-    if (e == be_fmt) {
+    if (e == sbit_fmt) {
         say_unsupported(s, r);
         return;
     }
-    if (e == be_bdat) {
+    if (e == sbit_bdat) {
         bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
         return;
     }
-    if (e != be_ok) {
-        bits_warn(s.r.log, "glyph %u: %s\n", g, bits_msg(e));
+    if (e != sbit_ok) {
+        bits_warn(s.r.log, "glyph %u: %s\n", g, sbit_msg(e));
         return;
     }
     for (int i = 0; px.warn && i < bw_count; i++)
@@ -192,7 +192,7 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         read_ent(bloc, b, k, x);
         sb.subs.assign(1, x);
         read_rng(sb, 0, log);
-        if (x.err == be_ok) {
+        if (x.err == sbit_ok) {
             comp = comp || x.imgfmt == 8 || x.imgfmt == 9;
             w.ok_rng.push_back(glyph_rng{x.first, x.last});
             w.ok_ent.push_back(k);

@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint32_t glyphs = 0;
     for (uint32_t i = 0; i < ns && i < 4 && read_strike(bloc, bdat, i, s); i++)
         for (const idx_sub &x : s.subs)
-            for (uint32_t g = x.first; g <= x.last && x.err == be_ok && glyphs < 4096;
+            for (uint32_t g = x.first; g <= x.last && x.err == sbit_ok && glyphs < 4096;
                  g++, glyphs++) {
                 glyph_pix p;
-                if (get_img(s, x, uint16_t(g), sc, p, uint64_t(1) << 20) == be_ok)
+                if (get_img(s, x, uint16_t(g), sc, p, uint64_t(1) << 20) == sbit_ok)
                     img2bmf(p, rec.data());
             }
     return 0;
