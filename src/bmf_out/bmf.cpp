@@ -1,7 +1,6 @@
 #include "bmf_out/bmf.h"
 #include <cstring>
 #include "base/quit.h"
-#include "bdf_out/bdf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
 
@@ -44,8 +43,6 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
         lprintf(log, "open for output(bmf-%dpt)\n", ppem);
         if (const int e = of_open(b.out, sink, path, bmf_mime))
             quit_open(e, "bmf", path);
-    } else if (!b.room) {
-        b.room.reset(new unsigned char[bmf_rec_max]);
     }
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
@@ -89,7 +86,6 @@ static void take_slot(bmf_file &b, unsigned short code, uint64_t off)
     put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + off));
     put_be16(q + bmf_s_code, code);
     b.used++;
-    b.code = code;
 }
 
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
@@ -104,28 +100,11 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
 
 unsigned char *rec_room(bmf_file &b)
 {
-    return b.to_file ? of_room(b.out) : b.room.get();
-}
-
-void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
-{
-    if (len < rec_pix)
-        return;
-    bdf_glyph g;
-    g.left = int16_t(get_be16(rec + rec_left));
-    g.top = int16_t(get_be16(rec + rec_top));
-    g.right = int16_t(get_be16(rec + rec_right));
-    g.bottom = int16_t(get_be16(rec + rec_bottom));
-    g.adv = get_bef(rec + rec_hadv);
-    g.pix = rec + rec_pix;
-    g.pix_len = size_t(len - rec_pix);
-    bdf_add(f, code, g);
+    return of_room(b.out);
 }
 
 void add_rec(bmf_file &b, int len)
 {
-    if (b.bdf)
-        bdf_rec(*b.bdf, b.code, rec_room(b), len);
     if (b.to_file)
         bmf_check(of_add(b.out, size_t(len)));
     b.area_len += uint64_t(len);

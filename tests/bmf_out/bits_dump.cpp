@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 
 namespace {
 constexpr uint32_t tag4(const char *t)

@@ -1,13 +1,13 @@
 // The glyph images of every format and bit depth, composites, the advance
 // that small metrics lack, and damaged images, against strikes packed in
 // code and a plain reading of the pixels they were packed from.
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 #include <gtest/gtest.h>
 #include <random>
 #include "bmf_out/bits_kit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/pix2bmf.h"
+#include "bmf_out/grey2bmf.h"
 
 using namespace bits_kit;
 
@@ -59,7 +59,7 @@ dec decode(const strike_bits &s, size_t sub, uint16_t g, uint64_t cap = UINT64_M
         }
     }
     d.rec.resize(bmf_rec_max);
-    d.rec.resize(size_t(img2bmf(p, d.rec.data())));
+    d.rec.resize(size_t(make_glyph(p, d.rec.data(), nullptr, 0)));
     return d;
 }
 
@@ -147,7 +147,7 @@ std::string str(const big_mtx &m)
 bytes grey_rec(const std::vector<uint8_t> &lv, const big_mtx &m)
 {
     bytes r(bmf_rec_max);
-    r.resize(size_t(pix2bmf(lv.data(), m.w, m.h, m.bx, m.by, m.hadv, m.vadv, r.data())));
+    r.resize(size_t(grey2bmf(lv.data(), m.w, m.h, m.bx, m.by, m.hadv, m.vadv, r.data())));
     return r;
 }
 }
@@ -229,7 +229,7 @@ TEST(ebdt_img, every_pair_of_formats_at_every_bit_depth_gives_the_packed_pixels)
 
 TEST(ebdt_img, the_fast_path_is_the_record_bmp2bmf_makes_from_bdat_itself)
 {
-    // (2,5) and (1,7) at bitDepth 1: img2bmf writes what bmp2bmf writes
+    // (2,5) and (1,7) at bitDepth 1: make_glyph writes what bmp2bmf writes
     // from the image bytes in bdat, metrics as stored.
     std::mt19937 rng(3);
     for (uint16_t ifmt : {1, 2}) {
@@ -676,7 +676,7 @@ TEST(ebdt_img, random_damage_to_every_format_ends_cleanly)
                     if (get_img(sb, x, uint16_t(gg), sc, p) != sbit_ok)
                         continue;
                     bytes rec(bmf_rec_max);
-                    const int n = img2bmf(p, rec.data());
+                    const int n = make_glyph(p, rec.data(), nullptr, 0);
                     ASSERT_GE(n, 24);
                     ASSERT_LE(n, bmf_rec_max);
                     // At most comp_cap components beside the glyph, each
@@ -688,7 +688,7 @@ TEST(ebdt_img, random_damage_to_every_format_ends_cleanly)
     }
 }
 
-TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
+TEST(grey2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
 {
     std::mt19937 rng(23);
     for (int i = 0; i < 3000; i++) {
@@ -705,7 +705,7 @@ TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
         const int8_t bx = int8_t(rng()), by = int8_t(rng());
         const uint8_t ha = uint8_t(rng()), va = uint8_t(rng());
         bytes a(bmf_rec_max + 8, 0xCD), b(bmf_rec_max + 8, 0xCD);
-        const int na = pix2bmf(lv.data(), uint8_t(w), uint8_t(h), bx, by, ha, va, a.data());
+        const int na = grey2bmf(lv.data(), uint8_t(w), uint8_t(h), bx, by, ha, va, a.data());
         const int nb = bmp2bmf(rdr{bits.data(), bits.size()}, uint8_t(w), uint8_t(h), bx, by, ha,
                                va, b.data());
         ASSERT_EQ(na, nb) << w << "x" << h;
@@ -713,7 +713,7 @@ TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
     }
 }
 
-TEST(pix2bmf, writes_grey_levels_cut_to_their_box)
+TEST(grey2bmf, writes_grey_levels_cut_to_their_box)
 {
     struct grey_case {
         const char *what;
@@ -730,7 +730,7 @@ TEST(pix2bmf, writes_grey_levels_cut_to_their_box)
         std::vector<uint8_t> lv = ink(c.rows);
         const uint8_t w = uint8_t(c.rows[0].size()), h = uint8_t(c.rows.size());
         bytes r(bmf_rec_max);
-        r.resize(size_t(pix2bmf(lv.data(), w, h, 0, 0, 5, 9, r.data())));
+        r.resize(size_t(grey2bmf(lv.data(), w, h, 0, 0, 5, 9, r.data())));
         bytes want = hex("49 96 B4 38 49 96 B4 40");
         bytes tail = hex(c.want);
         want.insert(want.end(), tail.begin(), tail.begin() + 8);

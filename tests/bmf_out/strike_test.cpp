@@ -4,7 +4,7 @@
 #include <map>
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/pix2bmf.h"
+#include "bmf_out/grey2bmf.h"
 #include "bmf_out/bits_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
@@ -188,7 +188,7 @@ TEST(strike_walk, empty_strikes_and_deep_pixels)
     be_run r2(font_with(cmap_run(0x41, 0x41, 3), b2, d2));
     const uint8_t lv[] = {7, 5, 2, 0};
     bytes want(bmf_rec_max);
-    want.resize(size_t(pix2bmf(lv, 4, 1, 0, 0, 5, 9, want.data())));
+    want.resize(size_t(grey2bmf(lv, 4, 1, 0, 0, 5, 9, want.data())));
     std::multimap<uint16_t, bytes> recs{{0x41, want}};
     EXPECT_EQ(r2.strike(9).recs, recs);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "bmf_out/bmf.h"
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                  g++, glyphs++) {
                 glyph_pix p;
                 if (get_img(s, x, uint16_t(g), sc, p, uint64_t(1) << 20) == sbit_ok)
-                    img2bmf(p, rec.data());
+                    make_glyph(p, rec.data(), nullptr, 0);
             }
     return 0;
 }
