@@ -252,9 +252,14 @@ struct strike_pool {
             free_work_.pop_back();
             return true;
         }
+        // A thread is let go once every piece is handed out: the joins and
+        // closes still to come are each taken by the thread that settles
+        // what they wait for.
         bool more = next_ < n;
         for (uint32_t i = committed_; i < next_; i++) {
-            more = more || (!dup_[i] && runs_[i].st != stage::done);
+            const strike_run &r = runs_[i];
+            more = more || (!dup_[i] && (r.st == stage::waiting ||
+                                         (r.st == stage::walking && r.handed < r.pieces)));
             if (take_piece(i, t))
                 return true;
         }
