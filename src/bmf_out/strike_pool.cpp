@@ -281,7 +281,7 @@ struct strike_pool {
             r.open = t.open;
             if (t.ncodes == 0) {
                 r.st = stage::closing;
-                break;
+                return;   // the settling thread closes it
             }
             r.per = piece_codes(r.w->ppem);
             r.left = whole_budget(j_.bdat).left;
@@ -294,7 +294,10 @@ struct strike_pool {
             res.img_spent = res.img_spent || t.spent;
             r.matches += t.matches;
             if (t.buf) {
+                // The buffer waits for the task that writes the files, or
+                // the settling thread joins it: no task for another thread.
                 r.walked[t.p] = t.buf;
+                return;
             } else {
                 r.joined++;
                 r.busy = false;
@@ -320,6 +323,7 @@ struct strike_pool {
         if (r.st == stage::walking && r.joined == r.pieces) {
             res.redo = res.redo || r.matches >= strike_match_cap;
             r.st = stage::closing;
+            return;   // the settling thread closes it
         }
         work_cv_.notify_all();
     }
