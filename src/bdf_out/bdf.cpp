@@ -3,30 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include "platform/byteord.h"
 
 namespace {
 constexpr int res_dpi = 72;   // where a pixel is a point, as the Mac has it
-
-// Eight pixels of a record row (n of its bytes from p, four bits a pixel,
-// the left one high) as one byte of BDF pixels, the left one high. BDF has
-// no grey: a pixel is dark from level 4, the middle of the record's 0 to 7.
-uint8_t dark8(const unsigned char *p, int n)
-{
-    uint32_t v = 0;
-    if (n == 4) {
-        v = get_be32(p);
-    } else {
-        for (int i = 0; i < 4; i++)
-            v = v << 8 | (i < n ? p[i] : 0);
-    }
-    // A level from 4 up has bit 2 set: that bit of each, then the eight
-    // gathered from every fourth bit to a byte.
-    v = (v >> 2) & 0x11111111;
-    v = (v | v >> 3) & 0x03030303;
-    v = (v | v >> 6) & 0x000F000F;
-    return static_cast<uint8_t>(v | v >> 12);
-}
 
 constexpr char hex[] = "0123456789ABCDEF";
 
@@ -169,7 +148,7 @@ void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs)
     f.body.swap(body);
 }
 
-void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g)
+void bdf_add(bdf_font &f, uint16_t code, const ink_rows &dark, int bx, int by, int adv)
 {
     if (int32_t(code) <= f.last)
         return;
@@ -178,46 +157,9 @@ void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g)
     f.has_fffd = f.has_fffd || code == 0xFFFD;
     f.has_space = f.has_space || code == 0x20;
 
-    const int left = g.left, top = g.top;
-    const int w = g.right - left + 1, h = g.bottom - top + 1;
-
-    // The dark pixels, eight to a byte from the box's left, and their box.
-    uint8_t rows[255][32];
-    int y0 = -1, y1 = -1;
-    uint8_t cols[32] = {};
-    const int rb = (w + 1) / 2, ob = (w + 7) / 8;
-    if (w > 0 && h > 0 && w <= 255 && h <= 255 && size_t(h) * size_t(rb) <= g.pix_len) {
-        for (int y = 0; y < h; y++) {
-            const unsigned char *p = g.pix + y * rb;
-            uint8_t any = 0;
-            for (int k = 0; k < ob; k++) {
-                const uint8_t v = dark8(p + 4 * k, std::min(4, rb - 4 * k));
-                rows[y][k] = v;
-                cols[k] |= v;
-                any |= v;
-            }
-            if (any) {
-                y0 = y0 < 0 ? y : y0;
-                y1 = y;
-            }
-        }
-    }
-    int x0 = 0, x1 = -1;
-    if (y0 >= 0) {
-        int k = 0;
-        while (!cols[k])
-            k++;
-        x0 = 8 * k + __builtin_clz(uint32_t(cols[k]) << 24);
-        k = ob - 1;
-        while (!cols[k])
-            k--;
-        x1 = 8 * k + 7 - __builtin_ctz(cols[k]);
-    }
-
-    // A record's advance is a whole number of pixels below 65,536 (the
-    // classic reader's are rounded already); halves would go up.
-    const float adv = g.adv;
-    const long dw = adv > 0 && adv < 65536 ? long(adv + 0.5f) : 0;
+    // An advance is a whole number of pixels: the classic reader's are
+    // rounded already.
+    const long dw = adv > 0 ? adv : 0;
     const long sw = f.h.size > 0 ? (dw * 1000 + f.h.size / 2) / f.h.size : 0;
     f.width_sum += dw;
     f.min_w = f.chars ? std::min<int>(f.min_w, int(dw)) : int(dw);
@@ -245,34 +187,38 @@ void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g)
     t.put(" 0\nDWIDTH ");
     t.num(dw);
     t.put(" 0\nBBX ");
-    if (y0 < 0) {
+    if (dark.miny < 0) {
         t.put("0 0 0 0\nBITMAP\nENDCHAR\n");
         f.body.append(buf, size_t(t.p - buf));
         return;
     }
-    // y down from the baseline in the record; BDF's offset is the bottom
+    // y down from the baseline in the image; BDF's offset is the bottom
     // row's, y up.
-    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1, bx = left + x0;
-    const int t0 = top + y0, t1 = top + y1;
+    const int x0 = dark.minx, y0 = dark.miny, y1 = dark.maxy;
+    const int bw = dark.maxx - x0 + 1, bh = y1 - y0 + 1, left = bx + x0;
+    const int t0 = y0 - by, t1 = y1 - by;
     t.num(bw);
     *t.p++ = ' ';
     t.num(bh);
     *t.p++ = ' ';
-    t.num(bx);
+    t.num(left);
     *t.p++ = ' ';
     t.num(-1 - t1);
     t.put("\nBITMAP\n");
-    const int nb = (bw + 7) / 8, sh = x0 % 8, kb = x0 / 8;
+    // Nothing is dark right of the box: no padding bit is set.
+    const int nb = (bw + 7) / 8;
     for (int y = y0; y <= y1; y++) {
-        const uint8_t *r = rows[y];
-        for (int k = 0; k < nb; k++) {
-            const int a = kb + k;
-            uint32_t v = uint32_t(r[a]) << sh;
-            if (sh && a + 1 < ob)
-                v |= r[a + 1] >> (8 - sh);
-            v &= 0xFF;   // nothing is dark right of x1: no padding bit is set
-            std::memcpy(t.p, hex2.d[v], 2);
-            t.p += 2;
+        if (dark.nw == 1) {
+            uint64_t v = dark.one[y] << x0;
+            for (int k = 0; k < nb; k++, v <<= 8) {
+                std::memcpy(t.p, hex2.d[v >> 56], 2);
+                t.p += 2;
+            }
+        } else {
+            for (int k = 0; k < nb; k++) {
+                std::memcpy(t.p, hex2.d[row8(dark, y, uint32_t(x0 + 8 * k))], 2);
+                t.p += 2;
+            }
         }
         *t.p++ = '\n';
     }
@@ -280,14 +226,14 @@ void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g)
     f.body.append(buf, size_t(t.p - buf));
 
     if (!f.inked) {
-        f.box_x0 = bx;
-        f.box_x1 = bx + bw - 1;
+        f.box_x0 = left;
+        f.box_x1 = left + bw - 1;
         f.box_y0 = t0;
         f.box_y1 = t1;
         f.inked = true;
     } else {
-        f.box_x0 = std::min(f.box_x0, bx);
-        f.box_x1 = std::max(f.box_x1, bx + bw - 1);
+        f.box_x0 = std::min(f.box_x0, left);
+        f.box_x1 = std::max(f.box_x1, left + bw - 1);
         f.box_y0 = std::min(f.box_y0, t0);
         f.box_y1 = std::max(f.box_y1, t1);
     }

@@ -1,18 +1,19 @@
-// One strike as a BDF 2.1 file, made from the glyphs its bmf file holds (or
-// would hold): a glyph record carries everything a BDF glyph needs.
+// One strike as a BDF 2.1 file, made from its decoded glyph images, as they
+// come from the strike's walk.
 #pragma once
 #include <cstdint>
 #include <string>
+#include "sfnt_in/ink_rows.h"
 
 // What the header says beyond what the glyphs give.
 struct bdf_head {
-    std::string family, style, copyright;
+    std::string family{}, style{}, copyright{};
     int size = 0;              // pixels per em, the point size at 72 dpi
     int ascent = 0, descent = 0;   // the strike's line metrics, above and below the baseline
     bool font_specific = false;    // codes are the font's own, not Unicode
 };
 
-// A strike's BDF in the making: the glyphs' text as their records come, in
+// A strike's BDF in the making: the glyphs' text as they come, in
 // ascending code order, and what the header needs of them.
 struct bdf_font {
     bdf_head h;
@@ -29,21 +30,15 @@ struct bdf_font {
 // Starts f over for a strike with header h and about glyphs glyphs.
 void bdf_begin(bdf_font &f, bdf_head h, size_t glyphs);
 
-// A glyph as a bitmap font's record holds it: its box, y down from the
-// baseline with right and bottom inclusive (right below left: no pixels),
-// its advance in pixels, and its pixel rows from the top, four bits a pixel
-// (level 0..7), (width + 1) / 2 bytes a row.
-struct bdf_glyph {
-    int left = 0, top = 0, right = -1, bottom = -1;
-    float adv = 0;
-    const unsigned char *pix = nullptr;
-    size_t pix_len = 0;
-};
+// BDF has one bit a pixel: a grey pixel is dark from this level, the
+// middle of 0 to 7.
+inline constexpr int bdf_dark = 4;
 
-// Adds glyph g for code. Pixels of level 4 or more are dark. A code no
-// higher than the last is left out: glyphs come in code order, and a second
-// one for a code would be a second glyph of one encoding.
-void bdf_add(bdf_font &f, uint16_t code, const bdf_glyph &g);
+// Adds the glyph of code: its dark pixels as rows, the image's top left at
+// (bx, by) from the origin (y up), its advance adv pixels. A code no higher
+// than the last is left out: glyphs come in code order, and a second one
+// for a code would be a second glyph of one encoding.
+void bdf_add(bdf_font &f, uint16_t code, const ink_rows &dark, int bx, int by, int adv);
 
 // Appends the glyphs of src, all of codes above dst's, to dst: a strike's
 // glyphs made in pieces on several threads, joined in code order.

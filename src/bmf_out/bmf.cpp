@@ -1,7 +1,6 @@
 #include "bmf_out/bmf.h"
 #include <cstring>
 #include "base/quit.h"
-#include "bdf_out/bdf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
 
@@ -23,7 +22,7 @@ static void bmf_check(bool ok)
 
 static uint64_t area_start(const bmf_file &b)
 {
-    return b.H + uint64_t(bmf_slot_len) * b.nslot;
+    return b.hdr_len + uint64_t(bmf_slot_len) * b.nslot;
 }
 
 std::string bmf_path(const std::string &ofn, int ppem)
@@ -44,18 +43,16 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
         lprintf(log, "open for output(bmf-%dpt)\n", ppem);
         if (const int e = of_open(b.out, sink, path, bmf_mime))
             quit_open(e, "bmf", path);
-    } else if (!b.room) {
-        b.room.reset(new unsigned char[bmf_rec_max]);
     }
 
     const size_t lf = std::strlen(nm.family), ls = std::strlen(nm.style);
-    b.H = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
+    b.hdr_len = bmf_hdr_len(uint32_t(lf), uint32_t(ls));
     b.nslot = hashsize;
     b.used = 0;
-    b.L = 0;
+    b.area_len = 0;
     unsigned char h[bmf_hdr_len(255, 255)] = {};
     put_be32(h, bmf_magic);
-    put_be32(h + bmf_h_len, b.H);
+    put_be32(h + bmf_h_len, b.hdr_len);
     put_be16(h + bmf_h_lf, static_cast<uint16_t>(lf));
     put_be16(h + bmf_h_ls, static_cast<uint16_t>(ls));
     put_be16(h + bmf_h_mask, static_cast<uint16_t>(hashsize - 1));
@@ -64,7 +61,7 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
     std::memcpy(h + bmf_fixed_hdr, nm.family, lf + 1);
     std::memcpy(h + bmf_fixed_hdr + lf + 1, nm.style, ls + 1);
     if (b.to_file)
-        bmf_check(of_write(b.out, h, b.H));
+        bmf_check(of_write(b.out, h, b.hdr_len));
 
     b.slots.resize(size_t(bmf_slot_len) * hashsize);
     for (uint32_t s = 0; s < hashsize; s++) {
@@ -89,7 +86,6 @@ static void take_slot(bmf_file &b, unsigned short code, uint64_t off)
     put_be32(q + bmf_s_off, static_cast<uint32_t>(area_start(b) + off));
     put_be16(q + bmf_s_code, code);
     b.used++;
-    b.code = code;
 }
 
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
@@ -98,37 +94,20 @@ bool put_slot(bmf_file &b, unsigned short code, logbuf &log)
         bits_warn(log, "hash table full, code %04x dropped\n", code);
         return false;
     }
-    take_slot(b, code, b.L);
+    take_slot(b, code, b.area_len);
     return true;
 }
 
 unsigned char *rec_room(bmf_file &b)
 {
-    return b.to_file ? of_room(b.out) : b.room.get();
-}
-
-void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len)
-{
-    if (len < rec_pix)
-        return;
-    bdf_glyph g;
-    g.left = int16_t(get_be16(rec + rec_left));
-    g.top = int16_t(get_be16(rec + rec_top));
-    g.right = int16_t(get_be16(rec + rec_right));
-    g.bottom = int16_t(get_be16(rec + rec_bottom));
-    g.adv = get_bef(rec + rec_hadv);
-    g.pix = rec + rec_pix;
-    g.pix_len = size_t(len - rec_pix);
-    bdf_add(f, code, g);
+    return of_room(b.out);
 }
 
 void add_rec(bmf_file &b, int len)
 {
-    if (b.bdf)
-        bdf_rec(*b.bdf, b.code, rec_room(b), len);
     if (b.to_file)
         bmf_check(of_add(b.out, size_t(len)));
-    b.L += uint64_t(len);
+    b.area_len += uint64_t(len);
 }
 
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
@@ -137,11 +116,11 @@ bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
     if (b.nslot - b.used < n)
         return false;
     for (size_t k = 0; k < n; k++)
-        take_slot(b, codes[k], b.L + (k ? ends[k - 1] : 0));
+        take_slot(b, codes[k], b.area_len + (k ? ends[k - 1] : 0));
     if (n) {
         if (b.to_file)
             bmf_check(of_write(b.out, bytes, ends[n - 1]));
-        b.L += ends[n - 1];
+        b.area_len += ends[n - 1];
     }
     return true;
 }
@@ -152,7 +131,7 @@ void close_bmf(bmf_file &b, const bmf_names &nm, int &out)
         return;
     bmf_check(of_write(b.out, nm.copyright, std::strlen(nm.copyright)));
     bmf_check(of_flush(b.out));
-    bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.H));
+    bmf_check(of_put(b.out, b.slots.data(), b.slots.size(), b.hdr_len));
     out = of_release(b.out);
 }
 

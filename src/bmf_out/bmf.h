@@ -1,7 +1,6 @@
 // The bitmap-font (bmf) file of one strike.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <memory_resource>
 #include <vector>
@@ -9,8 +8,6 @@
 #include "bmf_out/bmf_layout.h"
 #include "bmf_out/names.h"
 #include "platform/outfile.h"
-
-struct bdf_font;
 
 // The slot count for mapcnt codes: the smallest power of two not below it.
 uint32_t hash_slots(uint32_t cnt);
@@ -23,18 +20,13 @@ struct bmf_file {
     explicit bmf_file(std::pmr::memory_resource *m) : slots(m) {}
     ofile out;
     std::pmr::vector<unsigned char> slots;
-    uint32_t H = 0;      // header length, also the hash table's offset
-    uint32_t nslot = 0;  // hashsize
-    uint32_t used = 0;   // slots taken
-    uint64_t L = 0;      // glyph area length so far
-    // A BDF made beside it takes every record add_rec adds (put_recs's
-    // come with their BDF glyphs made, for the caller to join). Without
-    // to_file there is no bmf file: the records are made for the BDF alone,
-    // exactly as the file would have them, in room.
-    bdf_font *bdf = nullptr;
+    uint32_t hdr_len = 0;    // header length, also the hash table's offset
+    uint32_t nslot = 0;      // hashsize
+    uint32_t used = 0;       // slots taken
+    uint64_t area_len = 0;   // glyph area length so far
+    // Without to_file there is no bmf file, only its slots: a strike made for
+    // its BDF alone drops the codes its bmf file would.
     bool to_file = true;
-    std::unique_ptr<unsigned char[]> room;
-    uint16_t code = 0;   // the slot last taken: the record being built
 };
 
 inline constexpr const char bmf_mime[] = "application/x-vnd.Be-bitmap-font";
@@ -54,16 +46,14 @@ void open_bmf_at(bmf_file &b, glyphwain::sink &sink, const bmf_names &nm, uint32
 // Enters code with the offset of the next glyph record. False (with a
 // warning) when every slot is taken: the caller then drops that record.
 bool put_slot(bmf_file &b, unsigned short code, logbuf &log);
-// Where the next glyph record is built; room for the largest record.
+// Where the next glyph record is built (with to_file); room for the
+// largest record.
 unsigned char *rec_room(bmf_file &b);
+// Appends the record of len bytes built there (0 without to_file).
 void add_rec(bmf_file &b, int len);
-// Adds the glyph of record rec (len bytes) for code to a strike's BDF; a
-// record too short for its header is no glyph.
-void bdf_rec(bdf_font &f, uint16_t code, const unsigned char *rec, int len);
 // Appends n records made elsewhere, in order: bytes holds them back to back,
 // record k (of code codes[k]) ending at ends[k]. False, with nothing written,
-// when the hash table has not a slot left for each. Their BDF glyphs are
-// not made here.
+// when the hash table has not a slot left for each.
 bool put_recs(bmf_file &b, const unsigned char *bytes, const uint16_t *codes,
               const uint32_t *ends, size_t n);
 // Writes the copyright and the hash table: the file is whole, and out takes

@@ -1,6 +1,7 @@
 // One glyph record of a bmf file, made from a bit-aligned glyph image.
 #pragma once
 #include <cstdint>
+#include "sfnt_in/ink_rows.h"
 #include "sfnt_in/rdr.h"
 
 // Record layout.
@@ -26,3 +27,9 @@ int blank_box(unsigned char *dst);
 // image's own may be read (to read in place) but never change the record.
 int bmp2bmf(rdr img, uint8_t width, uint8_t height, int8_t bx, int8_t by, uint8_t hadv,
             uint8_t vadv, unsigned char *dst);
+
+// The record of rows load_bits made, the same as bmp2bmf's of their image:
+// the half of bmp2bmf after its look at the image, for a caller that makes
+// a BDF glyph of the same rows.
+int rows2bmf(const ink_rows &r, int8_t bx, int8_t by, uint8_t hadv, uint8_t vadv,
+             unsigned char *dst);

@@ -16,16 +16,16 @@ struct bmf_export {
     const std::string &ofn;
     int jobs;
     bool bmf, bdf;
-    bmf_names nm;
-    char_map cm;
-    code_list codes;
+    bmf_names nm{};
+    char_map cm{};
+    code_list codes{};
     uint32_t hashsize = 0;
-    strike_set ss;
-    std::unique_ptr<strike_job> job;
-    strike_pool_ptr pool;       // after all its threads read, so it goes first
-    logbuf log;                 // the lines before the strikes
-    std::exception_ptr err;     // how the part before the strikes ended, if not normally
-    std::thread prep;
+    strike_set ss{};
+    std::unique_ptr<strike_job> job{};
+    strike_pool_ptr pool{};       // after all its threads read, so it goes first
+    logbuf log{};                 // the lines before the strikes
+    std::exception_ptr err{};     // how the part before the strikes ended, if not normally
+    std::thread prep{};
 
     ~bmf_export()
     {
@@ -48,8 +48,15 @@ static void prepare(bmf_export &x)
         x.hashsize = hash_slots(x.cm.mapcnt);
         make_codes(x.cm.gmap.data(), x.codes);
         x.ss = load_strikes(x.f, x.log);
-        x.job.reset(new strike_job{x.sink, x.ss.bloc, x.ss.bdat, x.codes, x.nm, x.hashsize, x.ofn,
-                                   x.bmf, x.bdf});
+        x.job.reset(new strike_job{.sink = x.sink,
+                                   .bloc = x.ss.bloc,
+                                   .bdat = x.ss.bdat,
+                                   .codes = x.codes,
+                                   .nm = x.nm,
+                                   .hashsize = x.hashsize,
+                                   .ofn = x.ofn,
+                                   .bmf = x.bmf,
+                                   .bdf = x.bdf});
         x.pool = start_strikes(*x.job, x.ss.n, x.jobs);
         load_bdat(x.f.font, x.ss, x.pool.get());
     } catch (...) {
@@ -60,8 +67,8 @@ static void prepare(bmf_export &x)
 bmf_export_ptr begin_bmf(const sfnt_face &f, const cmap_choice &cm, glyphwain::sink &sink,
                          const std::string &ofn, int jobs, bool bmf, bool bdf)
 {
-    bmf_export_ptr x(new bmf_export{f, cm, sink, ofn, jobs, bmf, bdf, {}, {}, {}, 0, {}, {}, {},
-                                    {}, {}, {}});
+    bmf_export_ptr x(new bmf_export{
+        .f = f, .cmap = cm, .sink = sink, .ofn = ofn, .jobs = jobs, .bmf = bmf, .bdf = bdf});
     if (jobs > 1) {
         try {
             x->prep = std::thread([&x = *x] { prepare(x); });

@@ -66,7 +66,7 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
                       logbuf &log)
 {
     uint32_t bdfs = 0;
-    img_budget b = whole_budget(j);
+    img_budget b = whole_budget(j.bdat);
     strike_work here;
     img_scratch sc;
     strike_res mine;
@@ -79,8 +79,6 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
             break;
         }
         if (dup[i]) {
-            if (pool)
-                pool_result(*pool, i);   // it walked none
             bst_info bi;
             rd_bst(j.bloc, i, bi);
             // The file's own name: the lines name no directory.
@@ -89,21 +87,11 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
                     name.c_str(), bi.ppem_y);
             continue;
         }
-        strike_res *r = &mine;
-        if (pool) {
-            r = &pool_result(*pool, i);
-            if (b.spent || r->img_spent || r->img_used > b.left || r->bad) {
-                j.sink.abandon(r->out);
-                r->out = -1;
-                if (r->bdf_out >= 0)
-                    j.sink.abandon(r->bdf_out);
-                r->bdf_out = -1;
-                std::string().swap(r->log.text);   // walked again below
-                r = &mine;
-            }
-        }
-        if (r == &mine)
+        strike_res *r = pool ? pool_take(*pool, i, b) : nullptr;
+        if (!r) {
             do_strike(j, here, sc, i, b, mine);
+            r = &mine;
+        }
         log_pass(r->log, log);
         if (r->err)
             std::rethrow_exception(r->err);
@@ -114,8 +102,6 @@ uint32_t walk_strikes(const strike_job &j, uint32_t n, uint32_t ns, strike_pool 
             bdfs++;
         }
         work += r->work;
-        b.left -= std::min(b.left, r->img_used);
-        b.spent = b.spent || r->img_spent;
     }
     return bdfs;
 }

@@ -1,6 +1,5 @@
 #include "bmf_out/strike_walk.h"
 #include <algorithm>
-#include <cstring>
 #include "bdf_out/bdf_file.h"
 
 namespace {
@@ -16,18 +15,18 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
     r.ifmt = x.ifmt;
     r.imgfmt = x.imgfmt;
     r.sub = k;
-    if (x.err != be_range && x.head && !pair_ok(x.ifmt, x.imgfmt)) {
+    if (x.err != sbit_range && x.head && !pair_ok(x.ifmt, x.imgfmt)) {
         r.kind = rk_other;
         return r;
     }
     switch (x.err) {
-    case be_ok:
+    case sbit_ok:
         r.kind = rk_any;
         break;
-    case be_fmt:
+    case sbit_fmt:
         r.kind = rk_other;
         break;
-    case be_range:
+    case sbit_range:
         r.kind = rk_none;   // covers no glyph
         break;
     default:
@@ -36,82 +35,6 @@ rng_info read_rng(const strike_bits &sb, uint32_t k, logbuf &log)
         break;
     }
     return r;
-}
-
-// Makes the piece hold at least n of its strike's budget, taking a share
-// at a time; false when the strike's budget has not that much left.
-bool take_share(walk_st &s, uint64_t n)
-{
-    if (n <= s.allow)
-        return true;
-    const uint64_t need = n - s.allow;
-    uint64_t left = s.shared->load(std::memory_order_relaxed), take;
-    do {
-        if (need > left)
-            return false;
-        take = std::min(std::max(need, budget_share), left);
-    } while (!s.shared->compare_exchange_weak(left, left - take, std::memory_order_relaxed));
-    s.allow += take;
-    return true;
-}
-
-// Charges n image bytes to the walk's budget and takes code c's slot; false
-// when the budget is spent or every slot taken: the record is not made.
-bool charge(walk_st &s, uint16_t c, uint64_t n)
-{
-    if (s.b.spent)
-        return false;
-    if (n > s.b.left) {
-        bits_warn(s.r.log, "images read too often, the rest passed over\n");
-        s.b.spent = true;
-        return false;
-    }
-    if (s.shared) {
-        // The pieces of a strike share its budget, and a buffered piece's
-        // records stay within piece_cap: past either, the strike is walked
-        // again.
-        if ((s.pc && s.pc->len > piece_cap) || !take_share(s, n)) {
-            s.b.spent = true;
-            return false;
-        }
-        s.allow -= n;
-    }
-    s.b.left -= n;
-    s.r.img_used += n;
-    if (s.pc) {
-        s.pc->codes.push_back(c);   // its slot is taken when the piece is joined
-        return true;
-    }
-    return put_slot(s.w.bf, c, s.r.log);
-}
-
-// Where the next record is built: room for the largest one.
-unsigned char *room(walk_st &s)
-{
-    if (!s.pc)
-        return rec_room(s.w.bf);
-    piece_buf &p = *s.pc;
-    if (p.room < p.len + bmf_rec_max) {
-        const size_t n = std::max({p.len + bmf_rec_max, 2 * p.room, piece_bytes + bmf_rec_max});
-        std::unique_ptr<unsigned char[]> b(new unsigned char[n]);
-        if (p.len)
-            std::memcpy(b.get(), p.bytes.get(), p.len);
-        p.bytes = std::move(b);
-        p.room = n;
-    }
-    return p.bytes.get() + p.len;
-}
-
-void added(walk_st &s, int len)
-{
-    if (!s.pc) {
-        add_rec(s.w.bf, len);
-        return;
-    }
-    if (s.j.bdf)
-        bdf_rec(s.pc->bdf, s.pc->codes.back(), s.pc->bytes.get() + s.pc->len, len);
-    s.pc->len += size_t(len);
-    s.pc->ends.push_back(static_cast<uint32_t>(s.pc->len));
 }
 
 // A range of a pair of index and image formats that is not read.
@@ -125,30 +48,30 @@ void export_any(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
 {
     // Once the budget is spent the rest is passed over, without a line for
     // each glyph's damage.
-    if (s.b.spent)
+    if (s.o.b.spent || s.o.halt)
         return;
     glyph_pix px;
     // A composite stops placing components once it would spend the budget.
-    const bits_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.b.left);
-    if (e == be_none)
+    const sbit_err e = get_img(s.w.sb, s.w.sb.subs[r.sub], g, s.sc, px, s.o.b.left);
+    if (e == sbit_none)
         return;
-    if (e == be_fmt) {
+    if (e == sbit_fmt) {
         say_unsupported(s, r);
         return;
     }
-    if (e == be_bdat) {
+    if (e == sbit_bdat) {
         bits_warn(s.r.log, "image of glyph %u outside bdat\n", g);
         return;
     }
-    if (e != be_ok) {
-        bits_warn(s.r.log, "glyph %u: %s\n", g, bits_msg(e));
+    if (e != sbit_ok) {
+        bits_warn(s.r.log, "glyph %u: %s\n", g, sbit_msg(e));
         return;
     }
     for (int i = 0; px.warn && i < bw_count; i++)
         if (px.warn & (1 << i))
             bits_warn(s.r.log, "glyph %u: %s\n", g, warn_msg(i));
-    if (charge(s, c, px.read))
-        added(s, img2bmf(px, room(s)));
+    if (spend(s.o, px.read, s.r.log))
+        put_glyph(s.o, c, px, s.r.log);
 }
 
 void match(walk_st &s, const rng_info &r, uint16_t c, uint16_t g)
@@ -192,7 +115,7 @@ void read_kept(rdr bloc, rdr bdat, const bst_info &b, const code_list &cl, strik
         read_ent(bloc, b, k, x);
         sb.subs.assign(1, x);
         read_rng(sb, 0, log);
-        if (x.err == be_ok) {
+        if (x.err == sbit_ok) {
             comp = comp || x.imgfmt == 8 || x.imgfmt == 9;
             w.ok_rng.push_back(glyph_rng{x.first, x.last});
             w.ok_ent.push_back(k);
@@ -296,12 +219,15 @@ bool begin_strike(walk_st &s, uint32_t i)
     w.nsub = nsub;
     w.ppem = ppem;
     w.bf.to_file = s.j.bmf;
-    w.bf.bdf = s.j.bdf ? &w.bdf : nullptr;
     open_bmf(w.bf, s.j.sink, s.j.nm, s.j.hashsize, ppem, s.j.ofn, s.r.log);
     if (s.j.bdf) {
         bdf_begin(w.bdf,
-                  bdf_head{s.j.nm.family, s.j.nm.style, s.j.nm.copyright, ppem, b.hori_asc,
-                           -b.hori_desc, false},
+                  bdf_head{.family = s.j.nm.family,
+                           .style = s.j.nm.style,
+                           .copyright = s.j.nm.copyright,
+                           .size = ppem,
+                           .ascent = b.hori_asc,
+                           .descent = -b.hori_desc},
                   s.j.codes.code.size());
         if (b.depth > 1 && depth_ok(b.depth))
             lprintf(s.r.log, "grey strike(bdf-%dpt) written one bit a pixel, dark where the "
@@ -319,7 +245,7 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1)
     const code_list &cl = s.j.codes;
     const strike_idx &ix = s.w.ix;
     uint64_t matches = 0;
-    for (size_t n = n0; n < std::min(n1, ix.ncodes); n++) {
+    for (size_t n = n0; n < std::min(n1, ix.ncodes) && !s.o.halt; n++) {
         const uint32_t d = cl.dg[n];
         const uint16_t c = cl.code[n], g = cl.glyph[d];
         for (uint32_t e = ix.off[d]; e < ix.off[d + 1]; e++) {
@@ -343,11 +269,16 @@ void end_strike(walk_st &s, uint64_t matches)
     s.r.work = 65536 + s.w.nsub + matches;
 }
 
-void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget b,
+walk_out strike_out(const strike_job &j, strike_work &w, img_budget b)
+{
+    return walk_out{.file = &w.bf, .bdf = j.bdf ? &w.bdf : nullptr, .recs = j.bmf, .b = b};
+}
+
+void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget &b,
                strike_res &r)
 {
     r = strike_res{};
-    walk_st s{j, w, sc, r, b};
+    walk_st s{j, w, sc, r, strike_out(j, w, b)};
     try {
         if (begin_strike(s, i))
             end_strike(s, walk_codes(s, 0, SIZE_MAX));
@@ -359,10 +290,7 @@ void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i,
         r.out = -1;
         r.err = std::current_exception();
     }
-    r.img_spent = s.b.spent;
-}
-
-img_budget whole_budget(const strike_job &j)
-{
-    return img_budget{img_read_factor * j.bdat.n + img_read_slack, false};
+    r.img_used = s.o.used;
+    r.img_spent = s.o.b.spent;
+    b = s.o.b;
 }

@@ -1,22 +1,18 @@
-// One strike's walk, shared by the serial export and the pool's threads:
-// the storage it reads and writes, what it leaves for its commit, and its
-// steps.
+// One strike's walk, the same in the strike's turn and on the pool's
+// threads: the storage it reads and writes, what it leaves for its commit,
+// and its steps. Where its glyphs go is walk_out's.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <memory_resource>
-#include <string>
 #include <vector>
 #include "base/log.h"
 #include "bdf_out/bdf.h"
 #include "bmf_out/bmf.h"
-#include "bmf_out/bmf_layout.h"
-#include "bmf_out/img2bmf.h"
-#include "bmf_out/strike_job.h"
 #include "bmf_out/strike_idx.h"
+#include "bmf_out/strike_job.h"
+#include "bmf_out/walk_out.h"
 
 // How a range's glyphs are read: not at all, by get_img, or reported as not
 // supported.
@@ -55,56 +51,30 @@ struct strike_work {
     uint8_t ppem = 0;
 };
 
-// How much of its strike's image budget a piece takes at a time.
-constexpr uint64_t budget_share = 1 << 20;
-
-// The records a piece of a strike is meant to make, and the most it may: a
-// piece of the least codes at the largest size stays below it.
-constexpr size_t piece_bytes = 64 * 1024;
-constexpr size_t piece_min_codes = 16;
-constexpr size_t piece_cap = piece_min_codes * bmf_rec_max + piece_bytes;
-
-// The records of a piece of a strike's codes, walked apart from the
-// strike's file and joined into it in code order.
-struct piece_buf {
-    // Room kept from piece to piece, grown without clearing: fresh memory
-    // costs a fault a page, and pages never written are never faulted in.
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t room = 0, len = 0;
-    std::vector<uint16_t> codes;        // record k's code
-    std::vector<uint32_t> ends;         // where record k ends in bytes
-    bdf_font bdf;                       // with a BDF, its glyphs, made as the records are
-    logbuf log;                         // its lines
-};
-
 // What one strike's walk leaves for its commit.
 struct strike_res {
     logbuf log;               // its lines, kept
     int out = -1;             // the closed file, the sink's, if any
     int bdf_out = -1;         // the same of its BDF file, when one is made
     uint64_t work = 0;        // charged against walk_budget
-    uint64_t img_used = 0;    // image bytes turned into records
-    bool bad = false;         // its pieces may not give the serial result: walk it again
+    uint64_t img_used = 0;    // image bytes its glyphs took of the budget
     bool img_spent = false;   // the image budget ran out in or before it
+    bool redo = false;        // walked ahead, it may not give what a walk in its turn gives
     std::exception_ptr err;   // how it ended, if not normally
 };
 
-// The image budget as a strike finds it and leaves it.
-struct img_budget {
-    uint64_t left;
-    bool spent;
-};
-
+// One strike's walk: what it reads, its storage, its result, and where its
+// glyphs go.
 struct walk_st {
     const strike_job &j;
     strike_work &w;
     img_scratch &sc;
     strike_res &r;
-    img_budget b;
-    piece_buf *pc = nullptr;   // where records go, if not into w.bf
-    std::atomic<uint64_t> *shared = nullptr;   // for a piece: the strike's budget left
-    uint64_t allow = 0;                        // the share of it the piece holds
+    walk_out o;
 };
+
+// Where a walk in the strike's turn puts its glyphs: straight into w.
+walk_out strike_out(const strike_job &j, strike_work &w, img_budget b);
 
 // A strike's file and index: false when its index array lies outside bloc,
 // and the strike has no file.
@@ -117,16 +87,16 @@ uint64_t walk_codes(walk_st &s, size_t n0, size_t n1);
 // Closes the strike's file, which the result then holds.
 void end_strike(walk_st &s, uint64_t matches);
 
-// Walks strike i into r with the image budget b. Whatever ends it early is
+// Walks strike i into r in its turn, charging b. Whatever ends it early is
 // kept in r, to be raised when its turn to be committed comes.
-void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget b,
+void do_strike(const strike_job &j, strike_work &w, img_scratch &sc, uint32_t i, img_budget &b,
                strike_res &r);
-
-img_budget whole_budget(const strike_job &j);
 
 struct strike_pool;
 
-// The pool's side of the walk: strike i's result, once it is there (i
-// ascends from call to call), and word that bdat is in.
-strike_res &pool_result(strike_pool &p, uint32_t i);
+// Strike i as the pool walked it ahead, when that is what a walk in its
+// turn with b gives (b is then charged); else null, the pool's files of it
+// dropped, for the caller to walk it now. i ascends from call to call.
+strike_res *pool_take(strike_pool &p, uint32_t i, img_budget &b);
+// Word that bdat is in: the strikes begun so far may be walked.
 void pool_bdat_in(strike_pool &p);

@@ -8,6 +8,7 @@
 #include "bdf_out/bdf.h"
 #include "bdf_out/bdf_file.h"
 #include "bmf_out/bmf.h"
+#include "bmf_out/glyph.h"
 #include "bmf_out/phase.h"
 #include "classic/font_load.h"
 #include "classic/macuni.h"
@@ -89,7 +90,6 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
     bdf_font bd;
     ofile bd_out;
     bf.to_file = bmf;
-    bf.bdf = bdf ? &bd : nullptr;
     logbuf quiet;   // what the reading above told already
     try {
         for (size_t i = 0; i < plan.size(); i++) {
@@ -110,14 +110,22 @@ int export_classic(const inp_file &in, const classic_face &cf, glyphwain::sink &
             open_bmf_at(bf, sink, nm, hashsize, size, path, log);
             if (bdf)
                 bdf_begin(bd,
-                          bdf_head{nm.family, nm.style, "", s.size, l.f.h.ascent, l.f.h.descent,
-                                   map.as_is},
+                          bdf_head{.family = nm.family,
+                                   .style = nm.style,
+                                   .size = s.size,
+                                   .ascent = l.f.h.ascent,
+                                   .descent = l.f.h.descent,
+                                   .font_specific = map.as_is},
                           l.order.size());
+            unsigned char img[nfnt_img_max];
             for (const uni_glyph &u : l.order) {
                 if (u.uni > 0xFFFF)
                     continue;   // beyond what a hash slot holds
-                if (put_slot(bf, static_cast<unsigned short>(u.uni), log))
-                    add_rec(bf, nfnt_rec(l.f, l.glyphs[size_t(u.g)], size, rec_room(bf)));
+                const uint16_t code = static_cast<uint16_t>(u.uni);
+                if (put_slot(bf, code, log))
+                    add_rec(bf, make_glyph(nfnt_pix(l.f, l.glyphs[size_t(u.g)], size, img),
+                                           bmf ? rec_room(bf) : nullptr, bdf ? &bd : nullptr,
+                                           code));
             }
             int out = -1;
             close_bmf(bf, nm, out);

@@ -1,7 +1,8 @@
 #include "classic/nfnt.h"
 #include <algorithm>
-#include "bmf_out/bmp2bmf.h"
 #include <cstring>
+#include "bmf_out/bmp2bmf.h"
+#include "bmf_out/glyph.h"
 
 namespace
 {
@@ -257,11 +258,23 @@ void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out)
     }
 }
 
-int nfnt_rec(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *dst)
+glyph_pix nfnt_pix(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *img)
 {
-    unsigned char img[img_bytes(rows_max, rows_max)];
     const uint8_t h = static_cast<uint8_t>(f.h.frect_h > 0 ? f.h.frect_h : 0);
     nfnt_image(f, g, img);
-    return bmp2bmf(rdr{img, img_bytes(g.w, h)}, g.w, h, g.bx, static_cast<int8_t>(f.h.ascent),
-                   adv_px(g.adv), vadv, dst);
+    glyph_pix px;
+    px.m.w = g.w;
+    px.m.h = h;
+    px.m.bx = g.bx;
+    px.m.by = static_cast<int8_t>(f.h.ascent);
+    px.m.hadv = adv_px(g.adv);
+    px.m.vadv = vadv;
+    px.bits = rdr{img, img_bytes(g.w, h)};
+    return px;
+}
+
+int nfnt_rec(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *dst)
+{
+    unsigned char img[nfnt_img_max];
+    return make_glyph(nfnt_pix(f, g, vadv, img), dst, nullptr, 0);
 }

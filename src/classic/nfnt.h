@@ -4,6 +4,7 @@
 #pragma once
 #include "base/log.h"
 #include "sfnt_in/rdr.h"
+#include "sfnt_in/sbit_img.h"
 #include <cstdint>
 #include <vector>
 
@@ -90,7 +91,14 @@ constexpr uint8_t adv_px(uint16_t adv)
 // (img_bytes(g.w, frect_h) bytes), to out.
 void nfnt_image(const nfnt &f, const nfnt_glyph &g, unsigned char *out);
 
+// Bytes of the largest image nfnt_image writes.
+inline constexpr size_t nfnt_img_max = (255 * 255 + 7) / 8;
+
+// g as a decoded glyph, as an sfnt strike's come from its walk: its image
+// written to img (nfnt_img_max bytes), its metrics with vadv the vertical
+// advance (the family's point size, as an sfnt strike's ppem).
+glyph_pix nfnt_pix(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *img);
+
 // Builds g's bmf glyph record at dst, cut to its ink like every record, and
-// returns its length; vadv is the vertical advance to store (the family's
-// point size, as an sfnt strike's ppem).
+// returns its length.
 int nfnt_rec(const nfnt &f, const nfnt_glyph &g, uint8_t vadv, unsigned char *dst);

@@ -17,10 +17,10 @@ void make_gmap(const cmap_choice &c, char_map &m)
         return;
     }
     const rdr t = c.t.r;
-    uint16_t L;
-    if (!rd_u16(t, uint64_t(c.S) + 2, L))
+    uint16_t sub_len;
+    if (!rd_u16(t, uint64_t(c.sub_off) + 2, sub_len))
         broken_tbl(cmap);
-    if (L == 0)
+    if (sub_len == 0)
         quit(cmap_fmt_err);
     uint32_t visits = 0;
     auto put = [&](uint32_t code, uint16_t g) {
@@ -30,7 +30,7 @@ void make_gmap(const cmap_choice &c, char_map &m)
     };
     // The (0,3) subtable is read as format 4 whatever it says; any other in
     // its own format.
-    const walk_res r = c.bmp ? walk_fmt4(t, c.S, put) : walk_sub(t, c.S, put);
+    const walk_res r = c.bmp ? walk_fmt4(t, c.sub_off, put) : walk_sub(t, c.sub_off, put);
     if (r == wk_broken)
         broken_tbl(cmap);
     if (r == wk_format)

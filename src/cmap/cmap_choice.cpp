@@ -21,7 +21,7 @@ cmap_choice choose_cmap(const sfnt_face &f)
     const rdr v = c.t.r;
     const cmap_recs rs = read_recs(v);
     c.f12 = find_fmt12(v, rs, c.wide);
-    switch (cmap_pick(rs, c.S, &c.bmp)) {
+    switch (cmap_pick(rs, c.sub_off, &c.bmp)) {
     case cm_found:
         return c;
     case cm_cut:

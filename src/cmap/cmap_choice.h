@@ -13,7 +13,7 @@ struct cmap_choice {
     tbl_data t;             // the whole table
     std::string err;        // set when there is no map: the run ends with it where one is needed
     bool mac = false;       // made from a Macintosh subtable, in mm
-    uint32_t S = 0;         // else the chosen subtable's offset
+    uint32_t sub_off = 0;   // else the chosen subtable's offset
     bool bmp = false;       // which is the (0,3) one, read as format 4 whatever it says
     mac_map mm;
     f12_res f12 = f12_none;

@@ -58,7 +58,7 @@ cmap_recs read_recs(rdr cmap)
     return rs;
 }
 
-cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &S, bool *bmp)
+cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &sub_off, bool *bmp)
 {
     // Lower is better; 3 is no choice yet.
     int best = 3;
@@ -68,7 +68,7 @@ cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &S, bool *bmp)
                        : r.pid == 3 && r.eid == 1 ? 2 : 3;
         if (rank < best) {
             best = rank;
-            S = r.off;
+            sub_off = r.off;
             if (bmp)
                 *bmp = rank == 0;
         }

@@ -38,7 +38,7 @@ inline constexpr char cmap_fmt_err[] = "not support cmap format";
 inline constexpr char fmt4_full_err[] = "converted cmap outgrows format 4";
 
 enum cmap_pick_res {
-    cm_found,   // S is the chosen subtable's offset
+    cm_found,   // sub_off is the chosen subtable's offset
     cm_none,    // the whole list holds no usable record
     cm_cut,     // the table ends inside the list before a usable record
 };
@@ -47,4 +47,4 @@ enum cmap_pick_res {
 // failing that the first (0,0) or (0,1); failing that the first Microsoft
 // Unicode (3,1). *bmp, when given, tells whether the choice is the (0,3)
 // record.
-cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &S, bool *bmp = nullptr);
+cmap_pick_res cmap_pick(const cmap_recs &rs, uint32_t &sub_off, bool *bmp = nullptr);

@@ -9,14 +9,14 @@
 
 namespace {
 // The chosen subtable's offset and script; false when the list has none.
-bool pick_mac(rdr t, const cmap_recs &rs, uint32_t &S, int &script)
+bool pick_mac(rdr t, const cmap_recs &rs, uint32_t &sub_off, int &script)
 {
     for (const cmap_rec &r : rs.r) {
         uint16_t fmt;
         if (r.pid != 1 || !rd_u16(t, r.off, fmt) || !mac_script_name(r.eid))
             continue;
         if (fmt == 0 || fmt == 2 || fmt == 4 || fmt == 6) {
-            S = r.off;
+            sub_off = r.off;
             script = r.eid;
             return true;
         }
@@ -28,13 +28,13 @@ bool pick_mac(rdr t, const cmap_recs &rs, uint32_t &S, int &script)
 mac_map_res make_mac_map(rdr cmap, const cmap_recs &rs, uint32_t ng, mac_map &m)
 {
     m = mac_map{};
-    uint32_t S;
-    if (!pick_mac(cmap, rs, S, m.script))
+    uint32_t sub_off;
+    if (!pick_mac(cmap, rs, sub_off, m.script))
         return mm_none;
     // The subtable alone, as its length field gives it.
-    uint16_t L;
+    uint16_t sub_len;
     rdr sub;
-    if (!rd_u16(cmap, uint64_t(S) + 2, L) || !rd_sub(cmap, S, L, sub))
+    if (!rd_u16(cmap, uint64_t(sub_off) + 2, sub_len) || !rd_sub(cmap, sub_off, sub_len, sub))
         return mm_broken;
     auto glyph = std::make_unique<uint16_t[]>(65536);
     if (walk_sub(sub, 0, [&](uint32_t c, uint16_t g) { glyph[c & 0xFFFF] = g; }) != wk_ok)

@@ -18,24 +18,24 @@ int64_t ids_search(rdr a, uint32_t n, int stride, uint16_t g)
     return -1;
 }
 
-const char *bits_msg(bits_err e)
+const char *sbit_msg(sbit_err e)
 {
     switch (e) {
-    case be_ok:
+    case sbit_ok:
         return "read";
-    case be_none:
+    case sbit_none:
         return "no image";
-    case be_fmt:
+    case sbit_fmt:
         return "format not supported";
-    case be_range:
+    case sbit_range:
         return "index subtable's last glyph before its first";
-    case be_bloc:
+    case sbit_bloc:
         return "index subtable outside bloc";
-    case be_offsets:
+    case sbit_offsets:
         return "image offsets run backwards";
-    case be_bdat:
+    case sbit_bdat:
         return "image outside bdat";
-    case be_metrics:
+    case sbit_metrics:
         return "image ends inside its metrics or components";
     }
     return "damaged";
@@ -58,17 +58,17 @@ bool rd_big(rdr r, uint64_t off, big_mtx &m)
     return true;
 }
 
-bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx_sub &s)
+sbit_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx_sub &s)
 {
     s = idx_sub{};
     s.first = first;
     s.last = last;
-    auto done = [&](bits_err e) { return s.err = e; };
+    auto done = [&](sbit_err e) { return s.err = e; };
     if (last < first)
-        return done(be_range);
+        return done(sbit_range);
     rdr h;
     if (!rd_sub(bloc, sub_off, ish::len, h))
-        return done(be_bloc);
+        return done(sbit_bloc);
     s.head = true;
     rd_u16(h, ish::index_fmt, s.ifmt);
     rd_u16(h, ish::image_fmt, s.imgfmt);
@@ -97,12 +97,12 @@ bits_err read_idx(rdr bloc, uint64_t sub_off, uint16_t first, uint16_t last, idx
              rd_sub(bloc, sub_off + idx5::ids, 2 * uint64_t(s.num), s.arr);
         break;
     default:
-        return done(be_fmt);
+        return done(sbit_fmt);
     }
-    return done(ok ? be_ok : be_bloc);
+    return done(ok ? sbit_ok : sbit_bloc);
 }
 
-bits_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img)
+sbit_err idx_find(const idx_sub &s, rdr bdat, uint16_t g, rdr &img)
 {
     uint64_t at;
     return idx_find(s, bdat, g, img, at);

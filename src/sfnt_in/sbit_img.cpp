@@ -70,7 +70,7 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     return (uint64_t(m.w) * m.h * depth + 7) / 8;
 }
 
-[[gnu::always_inline]] inline bits_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
+[[gnu::always_inline]] inline sbit_err parse(const strike_bits &s, const idx_sub &sub, rdr img, parsed &p)
 {
     uint64_t body = 0;
     switch (sub.imgfmt) {
@@ -78,7 +78,7 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     case 2:
     case 8:
         if (!rd_has(img, 0, small_mtx_len))
-            return be_metrics;
+            return sbit_metrics;
         p.m = from_small(img, s);
         body = small_mtx_len;
         break;
@@ -89,22 +89,22 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     case 7:
     case 9:
         if (!rd_big(img, 0, p.m))
-            return be_metrics;
+            return sbit_metrics;
         body = big_mtx_len;
         break;
     default:
-        return be_fmt;
+        return sbit_fmt;
     }
     if (sub.imgfmt == 8 || sub.imgfmt == 9) {
         const int num = sub.imgfmt == 8 ? img8::num : img9::num;
         const int at = sub.imgfmt == 8 ? img8::comps : img9::comps;
         uint16_t n = 0;
         if (!rd_u16(img, num, n) || !rd_sub(img, at, uint64_t(comp_rec::len) * n, p.comps))
-            return be_metrics;
+            return sbit_metrics;
         p.comp = true;
         p.ncomp = n;
         p.head = at + p.comps.n;
-        return be_ok;
+        return sbit_ok;
     }
     p.aligned = sub.imgfmt == 1 || sub.imgfmt == 6;
     p.need = pix_bytes(p.m, s.depth, p.aligned);
@@ -112,7 +112,7 @@ uint64_t pix_bytes(const big_mtx &m, uint8_t depth, bool aligned)
     rd_from(img, body, p.pix);
     if (p.pix.n > p.need)
         rd_sub(p.pix, 0, p.need, p.pix);
-    return be_ok;
+    return sbit_ok;
 }
 
 // Grey levels of a strike's raw values, 0 blank to 7 full ink, in
@@ -215,11 +215,11 @@ void draw_glyph(comp_run &c, uint16_t g, int ox, int oy, box clip, int level)
     const idx_sub &sub = s.subs[k];
     rdr img;
     parsed p;
-    bits_err e = pair_ok(sub.ifmt, sub.imgfmt) ? idx_find(sub, s.bdat, g, img) : be_fmt;
-    if (e == be_ok)
+    sbit_err e = pair_ok(sub.ifmt, sub.imgfmt) ? idx_find(sub, s.bdat, g, img) : sbit_fmt;
+    if (e == sbit_ok)
         e = parse(s, sub, img, p);
-    if (e != be_ok) {
-        c.warn |= e == be_none ? bw_comp_none : bw_comp_bad;
+    if (e != sbit_ok) {
+        c.warn |= e == sbit_none ? bw_comp_none : bw_comp_bad;
         return;
     }
     if (p.head + p.need > c.cap - c.read) {
@@ -335,7 +335,7 @@ void comp_map(strike_bits &s)
 {
     // Only composites look glyphs up by id.
     const bool any = std::any_of(s.subs.begin(), s.subs.end(), [](const idx_sub &x) {
-        return x.err == be_ok && (x.imgfmt == 8 || x.imgfmt == 9);
+        return x.err == sbit_ok && (x.imgfmt == 8 || x.imgfmt == 9);
     });
     s.own.clear();
     if (!any)
@@ -345,7 +345,7 @@ void comp_map(strike_bits &s)
     claim_reset(nxt);
     for (uint32_t k = 0; k < s.subs.size(); k++) {
         const idx_sub &x = s.subs[k];
-        if (x.err == be_ok)
+        if (x.err == sbit_ok)
             claim_range(nxt, s.own, x.first, x.last, k);
     }
 }
@@ -387,21 +387,21 @@ const char *warn_msg(int i)
     return i >= 0 && i < bw_count ? msg[i] : "damaged";
 }
 
-bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
+sbit_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
                  glyph_pix &out, uint64_t cap)
 {
     out = glyph_pix{};
-    if (sub.err != be_ok)
+    if (sub.err != sbit_ok)
         return sub.err;
     if (!depth_ok(s.depth) || !pair_ok(sub.ifmt, sub.imgfmt))
-        return be_fmt;
+        return sbit_fmt;
     rdr img;
     uint64_t at;
     parsed p;
-    bits_err e = idx_find(sub, s.bdat, g, img, at);
-    if (e == be_ok)
+    sbit_err e = idx_find(sub, s.bdat, g, img, at);
+    if (e == sbit_ok)
         e = parse(s, sub, img, p);
-    if (e != be_ok)
+    if (e != sbit_ok)
         return e;
     out.m = p.m;
     out.read = p.head + p.need;
@@ -420,7 +420,7 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
         } else {
             out.grey = sc.grey.data();
         }
-        return be_ok;
+        return sbit_ok;
     }
     if (p.pix.n < p.need)
         out.warn |= bw_short;
@@ -443,5 +443,5 @@ bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scrat
                 sc.grey[y * w + x] = lv.v[at(x, y)];
         out.grey = sc.grey.data();
     }
-    return be_ok;
+    return sbit_ok;
 }

@@ -150,11 +150,11 @@ struct img_scratch {
 // vertical origin at the top of the em (asc, or ppemY when asc is not
 // above 0) centred on the horizontal advance.
 //
-// Decodes glyph g of subtable sub of strike s. be_ok, or be_none (nothing
-// to report), be_fmt (report the pair of sub, or s.depth), or a damage.
+// Decodes glyph g of subtable sub of strike s. sbit_ok, or sbit_none (nothing
+// to report), sbit_fmt (report the pair of sub, or s.depth), or a damage.
 // out refers to s.bdat and sc until either changes. A composite places no
 // component that would take out.read past cap (the walk's bytes left), so
 // one glyph cannot spend far more than the walk allows.
-bits_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
+sbit_err get_img(const strike_bits &s, const idx_sub &sub, uint16_t g, img_scratch &sc,
                  glyph_pix &out, uint64_t cap = UINT64_MAX);
 

@@ -62,13 +62,13 @@ cmap_span wrap_cmap(const sfnt_face &f, const cmap_choice &c, ttf_out &o, TBLHD 
     if (c.mac) {
         sub = from_mac(c.mm, log);
     } else {
-        uint16_t L;
+        uint16_t sub_len;
         rdr in;
-        if (!rd_u16(c.t.r, uint64_t(c.S) + 2, L))
+        if (!rd_u16(c.t.r, uint64_t(c.sub_off) + 2, sub_len))
             broken_tbl(tag);
-        if (L == 0)
+        if (sub_len == 0)
             quit(cmap_fmt_err);
-        if (!rd_sub(c.t.r, c.S, L, in))
+        if (!rd_sub(c.t.r, c.sub_off, sub_len, in))
             broken_tbl(tag);
         sub.assign(in.p, in.p + in.n);
         uint16_t fmt = 0;

@@ -71,12 +71,12 @@ void make_hmetrics(const sfnt_face &face, hmetrics &hm)
             // large images would otherwise take hours from a small font.
             uint64_t left = img_read_factor * bdat.n + img_read_slack;
             for (const idx_sub &s : sb.subs) {
-                if (s.err != be_ok)
+                if (s.err != sbit_ok)
                     continue;
                 for (uint32_t g = s.first;
                      g <= s.last && g < ng && visits < range_visit_cap && left > 0; g++, visits++) {
                     glyph_pix px;
-                    if (done[g] || get_img(sb, s, uint16_t(g), sc, px, left) != be_ok)
+                    if (done[g] || get_img(sb, s, uint16_t(g), sc, px, left) != sbit_ok)
                         continue;
                     left -= std::min(left, px.read);
                     done[g] = 1;

@@ -1,5 +1,4 @@
 #include "bdf_out/bdf.h"
-#include "bmf_out/bmf.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -7,8 +6,7 @@
 #include <set>
 #include <sstream>
 #include <vector>
-#include "bmf_out/bmf_layout.h"
-#include "bmf_out/pix2bmf.h"
+#include "sfnt_in/ink_rows.h"
 
 namespace {
 // A glyph as a grid of levels 0..7, and where it sits.
@@ -18,13 +16,21 @@ struct grid {
     int bx, by, adv;
 };
 
-std::vector<unsigned char> rec_of(const grid &g)
+// Adds g's glyph for code as a grey image, or (as_bits) as the 1-bit image
+// of its dark pixels, as a 1-bit strike decodes it.
+void add_grid(bdf_font &f, uint16_t code, const grid &g, bool as_bits = false)
 {
-    std::vector<unsigned char> r(bmf_rec_max);
-    const int n = pix2bmf(g.lv.data(), uint8_t(g.w), uint8_t(g.h), int8_t(g.bx), int8_t(g.by),
-                          uint8_t(g.adv), 16, r.data());
-    r.resize(size_t(n));
-    return r;
+    ink_rows r;
+    if (as_bits) {
+        std::vector<unsigned char> bits(size_t(g.w * g.h + 7) / 8, 0);
+        for (int k = 0; k < g.w * g.h; k++)
+            if (g.lv[size_t(k)] >= bdf_dark)
+                bits[size_t(k) / 8] |= uint8_t(0x80 >> (k % 8));
+        load_bits(rdr{bits.data(), bits.size()}, uint8_t(g.w), uint8_t(g.h), r);
+    } else {
+        load_levels(g.lv.data(), uint8_t(g.w), uint8_t(g.h), bdf_dark, r);
+    }
+    bdf_add(f, code, r, g.bx, g.by, g.adv);
 }
 
 using pixels = std::set<std::pair<int, int>>;   // (x, y up) of each dark pixel
@@ -109,10 +115,11 @@ bdf_head head16()
     return bdf_head{"Fam", "Regular", "", 16, 12, 4, false};
 }
 
-TEST(bdf_glyph, pixels_box_and_advance_are_the_records)
+TEST(bdf_glyph, pixels_box_and_advance_are_the_images)
 {
-    // Hand-picked shapes, then random ones: every glyph read back holds
-    // exactly the grid's pixels of level 4 or more, in the tightest box.
+    // Hand-picked shapes, then random ones, as grey images and as 1-bit
+    // ones: every glyph read back holds exactly the grid's pixels of level
+    // 4 or more, in the tightest box.
     std::vector<grid> gs = {
         {3, 3, {7, 0, 7, 0, 7, 0, 7, 0, 7}, 1, 3, 5},            // above the baseline
         {2, 4, {7, 7, 0, 7, 0, 7, 7, 7}, 0, 1, 3},               // below it
@@ -132,23 +139,24 @@ TEST(bdf_glyph, pixels_box_and_advance_are_the_records)
             g.lv.push_back(rng() % 3 ? 0 : uint8_t(rng() % 8));
         gs.push_back(g);
     }
-    bdf_font f;
-    bdf_begin(f, head16(), 0);
-    for (size_t c = 0; c < gs.size(); c++) {
-        const std::vector<unsigned char> r = rec_of(gs[c]);
-        bdf_rec(f, uint16_t(c + 1), r.data(), int(r.size()));
-    }
-    const std::map<int, bdf_glyph> got = read_glyphs(bdf_text(f));
-    ASSERT_EQ(got.size(), gs.size());
-    for (size_t c = 0; c < gs.size(); c++) {
-        SCOPED_TRACE("glyph " + std::to_string(c));
-        const bdf_glyph &g = got.at(int(c + 1));
-        EXPECT_EQ(g.px, want_pixels(gs[c]));
-        EXPECT_TRUE(g.tight);
-        EXPECT_EQ(g.dw, gs[c].adv);
-        EXPECT_EQ(g.sw, (gs[c].adv * 1000 + 8) / 16);
-        if (g.px.empty()) {
-            EXPECT_EQ(std::vector<int>(g.bbx, g.bbx + 4), std::vector<int>(4, 0));
+    for (const bool as_bits : {false, true}) {
+        SCOPED_TRACE(as_bits ? "1-bit" : "grey");
+        bdf_font f;
+        bdf_begin(f, head16(), 0);
+        for (size_t c = 0; c < gs.size(); c++)
+            add_grid(f, uint16_t(c + 1), gs[c], as_bits);
+        const std::map<int, bdf_glyph> got = read_glyphs(bdf_text(f));
+        ASSERT_EQ(got.size(), gs.size());
+        for (size_t c = 0; c < gs.size(); c++) {
+            SCOPED_TRACE("glyph " + std::to_string(c));
+            const bdf_glyph &g = got.at(int(c + 1));
+            EXPECT_EQ(g.px, want_pixels(gs[c]));
+            EXPECT_TRUE(g.tight);
+            EXPECT_EQ(g.dw, gs[c].adv);
+            EXPECT_EQ(g.sw, (gs[c].adv * 1000 + 8) / 16);
+            if (g.px.empty()) {
+                EXPECT_EQ(std::vector<int>(g.bbx, g.bbx + 4), std::vector<int>(4, 0));
+            }
         }
     }
 }
@@ -158,31 +166,29 @@ TEST(bdf_glyph, text_of_one_glyph)
     // A 10-wide glyph cut to columns 1..9 in two bytes a row, named and
     // encoded by its code.
     grid g{10, 2, {0, 7, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}, 1, 1, 11};
-    const std::vector<unsigned char> r = rec_of(g);
     bdf_font f;
     bdf_begin(f, head16(), 0);
-    bdf_rec(f, 0x4E00, r.data(), int(r.size()));
+    add_grid(f, 0x4E00, g);
     EXPECT_EQ(f.body, "STARTCHAR uni4E00\nENCODING 19968\nSWIDTH 688 0\nDWIDTH 11 0\n"
                       "BBX 9 2 2 -1\nBITMAP\n8080\n0100\nENDCHAR\n");
     bdf_head fs = head16();
     fs.font_specific = true;
     bdf_begin(f, fs, 0);
     EXPECT_TRUE(f.body.empty());
-    bdf_rec(f, 0xA5, r.data(), int(r.size()));
+    add_grid(f, 0xA5, g);
     EXPECT_EQ(f.body.substr(0, f.body.find('\n')), "STARTCHAR char165");
 }
 
 TEST(bdf_glyph, a_code_not_above_the_last_is_left_out)
 {
-    // Overlapping ranges of a damaged strike give a code two records.
+    // Overlapping ranges of a damaged strike give a code two images.
     grid a{1, 1, {7}, 0, 1, 3}, b{2, 1, {7, 7}, 0, 1, 4};
-    const std::vector<unsigned char> ra = rec_of(a), rb = rec_of(b);
     bdf_font f;
     bdf_begin(f, head16(), 0);
-    bdf_rec(f, 0x41, ra.data(), int(ra.size()));
-    bdf_rec(f, 0x41, rb.data(), int(rb.size()));
-    bdf_rec(f, 0x40, rb.data(), int(rb.size()));
-    bdf_rec(f, 0x42, rb.data(), int(rb.size()));
+    add_grid(f, 0x41, a);
+    add_grid(f, 0x41, b);
+    add_grid(f, 0x40, b);
+    add_grid(f, 0x42, b);
     const std::string t = bdf_text(f);
     EXPECT_EQ(field(t, "CHARS"), "2");
     const std::map<int, bdf_glyph> got = read_glyphs(t);
@@ -196,18 +202,18 @@ TEST(bdf_glyph, a_strike_joined_from_pieces_is_the_strike_made_whole)
     // Pieces of a strike made on other threads, each from its own first
     // code, some of them empty or blank.
     std::mt19937 rng(7);
-    std::vector<std::vector<unsigned char>> recs;
+    std::vector<grid> gs;
     for (int i = 0; i < 60; i++) {
         grid g{int(1 + rng() % 12), int(1 + rng() % 12), {}, int(rng() % 9) - 4,
                int(rng() % 15) - 3, int(1 + rng() % 12)};
         for (int k = 0; k < g.w * g.h; k++)
             g.lv.push_back(i % 7 == 3 ? 0 : uint8_t(rng() % 2 * 7));
-        recs.push_back(rec_of(g));
+        gs.push_back(g);
     }
     bdf_font whole;
     bdf_begin(whole, head16(), 0);
-    for (size_t c = 0; c < recs.size(); c++)
-        bdf_rec(whole, uint16_t(0x20 + 3 * c), recs[c].data(), int(recs[c].size()));
+    for (size_t c = 0; c < gs.size(); c++)
+        add_grid(whole, uint16_t(0x20 + 3 * c), gs[c], true);
     for (const std::vector<size_t> &cuts : std::vector<std::vector<size_t>>{
              {0, 60}, {0, 1, 60}, {0, 17, 17, 40, 59, 60}, {0, 3, 4, 5, 6, 30, 60}}) {
         bdf_font joined;
@@ -216,7 +222,7 @@ TEST(bdf_glyph, a_strike_joined_from_pieces_is_the_strike_made_whole)
             bdf_font piece;
             bdf_begin(piece, head16(), 0);
             for (size_t c = cuts[k]; c < cuts[k + 1]; c++)
-                bdf_rec(piece, uint16_t(0x20 + 3 * c), recs[c].data(), int(recs[c].size()));
+                add_grid(piece, uint16_t(0x20 + 3 * c), gs[c], true);
             bdf_join(joined, piece);
         }
         EXPECT_EQ(bdf_text(joined), bdf_text(whole)) << cuts.size() << " pieces";
@@ -279,10 +285,8 @@ TEST(bdf_header, properties)
         SCOPED_TRACE(c.what);
         bdf_font f;
         bdf_begin(f, c.h, 4);
-        for (const auto &[code, g] : c.glyphs) {
-            const std::vector<unsigned char> r = rec_of(g);
-            bdf_rec(f, code, r.data(), int(r.size()));
-        }
+        for (const auto &[code, g] : c.glyphs)
+            add_grid(f, code, g);
         const std::string t = bdf_text(f);
         for (const auto &[k, v] : c.want)
             EXPECT_EQ(field(t, k), v) << k;

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 
 namespace {
 constexpr uint32_t tag4(const char *t)
@@ -87,13 +87,13 @@ int main(int argc, char **argv)
                     s.depth, s.flags, s.subs.size());
         for (size_t k = 0; k < s.subs.size(); k++) {
             const idx_sub &x = s.subs[k];
-            for (uint32_t g = x.first; g <= x.last && x.err != be_range; g++) {
+            for (uint32_t g = x.first; g <= x.last && x.err != sbit_range; g++) {
                 glyph_pix p;
-                const bits_err e = get_img(s, x, uint16_t(g), sc, p);
+                const sbit_err e = get_img(s, x, uint16_t(g), sc, p);
                 std::printf("glyph %u %zu %u %u-%u ", i, k, g, x.ifmt, x.imgfmt);
-                if (e != be_ok) {
-                    std::printf("%s\n", e == be_none ? "none" : e == be_fmt ? "format" : "damaged");
-                    if (x.err != be_ok)
+                if (e != sbit_ok) {
+                    std::printf("%s\n", e == sbit_none ? "none" : e == sbit_fmt ? "format" : "damaged");
+                    if (x.err != sbit_ok)
                         break;   // one line for a refused subtable
                     continue;
                 }

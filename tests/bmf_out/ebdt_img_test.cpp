@@ -1,13 +1,13 @@
 // The glyph images of every format and bit depth, composites, the advance
 // that small metrics lack, and damaged images, against strikes packed in
 // code and a plain reading of the pixels they were packed from.
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 #include <gtest/gtest.h>
 #include <random>
 #include "bmf_out/bits_kit.h"
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/pix2bmf.h"
+#include "bmf_out/grey2bmf.h"
 
 using namespace bits_kit;
 
@@ -25,7 +25,7 @@ struct one {
 
 // A decoded glyph as levels 0..7, whichever way it came out.
 struct dec {
-    bits_err e = be_ok;
+    sbit_err e = sbit_ok;
     big_mtx m;
     std::vector<uint8_t> lv;
     uint16_t warn = 0;
@@ -41,7 +41,7 @@ dec decode(const strike_bits &s, size_t sub, uint16_t g, uint64_t cap = UINT64_M
     img_scratch sc;
     glyph_pix p;
     d.e = get_img(s, s.subs[sub], g, sc, p, cap);
-    if (d.e != be_ok)
+    if (d.e != sbit_ok)
         return d;
     d.m = p.m;
     d.warn = p.warn;
@@ -59,7 +59,7 @@ dec decode(const strike_bits &s, size_t sub, uint16_t g, uint64_t cap = UINT64_M
         }
     }
     d.rec.resize(bmf_rec_max);
-    d.rec.resize(size_t(img2bmf(p, d.rec.data())));
+    d.rec.resize(size_t(make_glyph(p, d.rec.data(), nullptr, 0)));
     return d;
 }
 
@@ -147,7 +147,7 @@ std::string str(const big_mtx &m)
 bytes grey_rec(const std::vector<uint8_t> &lv, const big_mtx &m)
 {
     bytes r(bmf_rec_max);
-    r.resize(size_t(pix2bmf(lv.data(), m.w, m.h, m.bx, m.by, m.hadv, m.vadv, r.data())));
+    r.resize(size_t(grey2bmf(lv.data(), m.w, m.h, m.bx, m.by, m.hadv, m.vadv, r.data())));
     return r;
 }
 }
@@ -189,14 +189,14 @@ TEST(ebdt_img, every_pair_of_formats_at_every_bit_depth_gives_the_packed_pixels)
                 }
                 s.subs = {parts, x};
                 one f(s);
-                ASSERT_EQ(f.s.subs[1].err, be_ok);
+                ASSERT_EQ(f.s.subs[1].err, sbit_ok);
                 for (int g = 20; g <= 31; g++) {
                     const pic &p = x.imgs[size_t(g - 20)];
                     const std::string what = "pair " + std::to_string(ifmt) + "-" +
                                              std::to_string(imgfmt) + " depth " +
                                              std::to_string(depth) + " glyph " + std::to_string(g);
                     const dec d = decode(f.s, 1, uint16_t(g));
-                    ASSERT_EQ(d.e, be_ok) << what;
+                    ASSERT_EQ(d.e, sbit_ok) << what;
                     const big_mtx want = want_mtx(p, imgfmt, s);
                     EXPECT_TRUE(same(d.m, want)) << what << ": " << str(d.m) << " for " << str(want);
                     std::vector<uint8_t> lv;
@@ -229,7 +229,7 @@ TEST(ebdt_img, every_pair_of_formats_at_every_bit_depth_gives_the_packed_pixels)
 
 TEST(ebdt_img, the_fast_path_is_the_record_bmp2bmf_makes_from_bdat_itself)
 {
-    // (2,5) and (1,7) at bitDepth 1: img2bmf writes what bmp2bmf writes
+    // (2,5) and (1,7) at bitDepth 1: make_glyph writes what bmp2bmf writes
     // from the image bytes in bdat, metrics as stored.
     std::mt19937 rng(3);
     for (uint16_t ifmt : {1, 2}) {
@@ -248,7 +248,7 @@ TEST(ebdt_img, the_fast_path_is_the_record_bmp2bmf_makes_from_bdat_itself)
             const pic &p = x.imgs[size_t(g - 5)];
             const pic &m = ifmt == 2 ? x.imgs[0] : p;
             rdr img;
-            ASSERT_EQ(idx_find(f.s.subs[0], f.s.bdat, uint16_t(g), img), be_ok);
+            ASSERT_EQ(idx_find(f.s.subs[0], f.s.bdat, uint16_t(g), img), sbit_ok);
             if (ifmt == 1)
                 rd_from(img, 8, img);
             bytes want(bmf_rec_max);
@@ -290,7 +290,7 @@ TEST(ebdt_img, small_metrics_get_the_advance_they_lack_from_the_strike)
             s.subs = {{1, imgfmt, 0, 0, {p}}};
             one f(s);
             const dec d = decode(f.s, 0, 0);
-            ASSERT_EQ(d.e, be_ok) << c.what;
+            ASSERT_EQ(d.e, sbit_ok) << c.what;
             EXPECT_TRUE(same(d.m, c.want)) << c.what << " " << imgfmt << ": " << str(d.m);
         }
     // Bearings made up for the other direction stay inside 8 bits.
@@ -376,7 +376,7 @@ TEST(ebdt_img, composites_place_their_components_and_stop_at_loops_and_limits)
             if (!*cases[i].what)
                 continue;
             const dec d = decode(f.s, 2, uint16_t(10 + i));
-            ASSERT_EQ(d.e, be_ok) << cases[i].what;
+            ASSERT_EQ(d.e, sbit_ok) << cases[i].what;
             EXPECT_EQ(d.lv, ink(cases[i].want)) << cases[i].what << " " << imgfmt;
             EXPECT_EQ(d.warn, cases[i].warn) << cases[i].what << " " << imgfmt;
         }
@@ -395,7 +395,7 @@ TEST(ebdt_img, grey_components_keep_the_darker_level_where_they_overlap)
     s.subs = {simple, {5, 9, 7, 7, {c}}};
     one f(s);
     const dec d = decode(f.s, 1, 7);
-    ASSERT_EQ(d.e, be_ok);
+    ASSERT_EQ(d.e, sbit_ok);
     // Levels of 1, 2, 3 at two bits: 2, 5, 7.
     EXPECT_EQ(d.lv, ink({"277", ".55"}));
     EXPECT_TRUE(d.grey);
@@ -408,30 +408,30 @@ TEST(ebdt_img, damaged_images_end_cleanly_with_their_reason)
         uint16_t ifmt, imgfmt;
         uint8_t depth;
         int cut;
-        bits_err want;
+        sbit_err want;
         uint16_t warn;
     };
     const dmg_case cases[] = {
-        {"big metrics cut", 1, 7, 1, 5, be_metrics, 0},
-        {"big metrics cut, byte-aligned", 1, 6, 1, 5, be_metrics, 0},
-        {"small metrics cut", 1, 2, 1, 3, be_metrics, 0},
-        {"small metrics cut, byte-aligned", 3, 1, 1, 4, be_metrics, 0},
-        {"component list cut", 1, 9, 1, 1, be_metrics, 0},
-        {"component count cut", 4, 9, 1, 9, be_metrics, 0},
-        {"small composite's list cut", 1, 8, 1, 2, be_metrics, 0},
-        {"pixels cut, bit-aligned", 1, 7, 1, 1, be_ok, bw_short},
-        {"pixels cut, byte-aligned", 1, 6, 1, 1, be_ok, bw_short},
-        {"pixels cut, small bit-aligned", 4, 2, 1, 2, be_ok, bw_short},
-        {"pixels cut, grey", 1, 7, 4, 3, be_ok, bw_short},
-        {"pixels cut, grey byte-aligned", 3, 1, 8, 7, be_ok, bw_short},
-        {"most pixels cut, grey byte-aligned", 1, 6, 2, 4, be_ok, bw_short},
-        {"index format 1 with image format 5", 1, 5, 1, 0, be_fmt, 0},
-        {"index format 3 with image format 5", 3, 5, 1, 0, be_fmt, 0},
-        {"index format 4 with image format 5", 4, 5, 1, 0, be_fmt, 0},
-        {"image format 3", 1, 3, 1, 0, be_fmt, 0},
-        {"image format 4", 1, 4, 1, 0, be_fmt, 0},
-        {"image format 0", 1, 0, 1, 0, be_fmt, 0},
-        {"image format 10", 2, 10, 1, 0, be_fmt, 0},
+        {"big metrics cut", 1, 7, 1, 5, sbit_metrics, 0},
+        {"big metrics cut, byte-aligned", 1, 6, 1, 5, sbit_metrics, 0},
+        {"small metrics cut", 1, 2, 1, 3, sbit_metrics, 0},
+        {"small metrics cut, byte-aligned", 3, 1, 1, 4, sbit_metrics, 0},
+        {"component list cut", 1, 9, 1, 1, sbit_metrics, 0},
+        {"component count cut", 4, 9, 1, 9, sbit_metrics, 0},
+        {"small composite's list cut", 1, 8, 1, 2, sbit_metrics, 0},
+        {"pixels cut, bit-aligned", 1, 7, 1, 1, sbit_ok, bw_short},
+        {"pixels cut, byte-aligned", 1, 6, 1, 1, sbit_ok, bw_short},
+        {"pixels cut, small bit-aligned", 4, 2, 1, 2, sbit_ok, bw_short},
+        {"pixels cut, grey", 1, 7, 4, 3, sbit_ok, bw_short},
+        {"pixels cut, grey byte-aligned", 3, 1, 8, 7, sbit_ok, bw_short},
+        {"most pixels cut, grey byte-aligned", 1, 6, 2, 4, sbit_ok, bw_short},
+        {"index format 1 with image format 5", 1, 5, 1, 0, sbit_fmt, 0},
+        {"index format 3 with image format 5", 3, 5, 1, 0, sbit_fmt, 0},
+        {"index format 4 with image format 5", 4, 5, 1, 0, sbit_fmt, 0},
+        {"image format 3", 1, 3, 1, 0, sbit_fmt, 0},
+        {"image format 4", 1, 4, 1, 0, sbit_fmt, 0},
+        {"image format 0", 1, 0, 1, 0, sbit_fmt, 0},
+        {"image format 10", 2, 10, 1, 0, sbit_fmt, 0},
     };
     for (const dmg_case &c : cases) {
         strike_def s;
@@ -464,8 +464,8 @@ TEST(ebdt_img, damaged_images_end_cleanly_with_their_reason)
     strike_def s;
     s.subs = {{1, 7, 0, 0, {rows({"#"})}}};
     one f(s);
-    f.s.subs[0].err = be_bloc;
-    EXPECT_EQ(decode(f.s, 0, 0).e, be_bloc);
+    f.s.subs[0].err = sbit_bloc;
+    EXPECT_EQ(decode(f.s, 0, 0).e, sbit_bloc);
 }
 
 TEST(ebdt_img, the_bytes_read_are_counted_at_the_size_the_metrics_call_for)
@@ -540,17 +540,17 @@ TEST(comp_map, gives_each_glyph_the_first_working_subtable_that_holds_it)
             x.first = uint16_t(rng() % 65536);
             const uint32_t len = rng() % 3 ? rng() % 300 : rng() % 65536;
             x.last = uint16_t(std::min<uint32_t>(65535, x.first + len));
-            x.err = rng() % 5 ? be_ok : be_bloc;
+            x.err = rng() % 5 ? sbit_ok : sbit_bloc;
             x.imgfmt = k == 0 ? 9 : 7;
             s.subs.push_back(x);
         }
-        s.subs[0].err = be_ok;   // a composite, so that the map is made
+        s.subs[0].err = sbit_ok;   // a composite, so that the map is made
         comp_map(s);
         ASSERT_EQ(s.own.size(), 65536u);
         for (uint32_t g = 0; g < 65536; g++) {
             uint32_t want = UINT32_MAX;
             for (int k = 0; k < n && want == UINT32_MAX; k++)
-                if (s.subs[k].err == be_ok && s.subs[k].first <= g && g <= s.subs[k].last)
+                if (s.subs[k].err == sbit_ok && s.subs[k].first <= g && g <= s.subs[k].last)
                     want = uint32_t(k);
             ASSERT_EQ(s.own[g], want) << round << " glyph " << g;
         }
@@ -559,7 +559,7 @@ TEST(comp_map, gives_each_glyph_the_first_working_subtable_that_holds_it)
     strike_bits s;
     s.subs.resize(3);
     for (idx_sub &x : s.subs)
-        x.err = be_ok, x.imgfmt = 7, x.last = 100;
+        x.err = sbit_ok, x.imgfmt = 7, x.last = 100;
     comp_map(s);
     EXPECT_TRUE(s.own.empty());
 }
@@ -583,7 +583,7 @@ TEST(read_strike, takes_the_strike_table_and_refuses_an_index_array_outside_bloc
     EXPECT_EQ(s.flags, 2);
     EXPECT_EQ(s.asc, 8);
     ASSERT_EQ(s.subs.size(), 2u);
-    EXPECT_EQ(s.subs[0].err, be_ok);
+    EXPECT_EQ(s.subs[0].err, sbit_ok);
     EXPECT_EQ(s.subs[1].first, 5);
     EXPECT_EQ(s.subs[1].ifmt, 2);
     // Strike 2 does not exist; the array of strike 0 is made to run past bloc.
@@ -617,7 +617,7 @@ TEST(read_strike, reads_an_undefined_bit_depth_as_one_bit)
         for (size_t k = 0; k < s.subs.size(); k++)
             for (uint16_t g = s.subs[k].first; g <= s.subs[k].last; g++) {
                 const dec want = decode(one_bit, k, g), got = decode(s, k, g);
-                ASSERT_EQ(got.e, be_ok) << int(depth) << " glyph " << g;
+                ASSERT_EQ(got.e, sbit_ok) << int(depth) << " glyph " << g;
                 EXPECT_EQ(got.lv, want.lv) << int(depth) << " glyph " << g;
                 EXPECT_EQ(got.rec, want.rec) << int(depth) << " glyph " << g;
             }
@@ -668,15 +668,15 @@ TEST(ebdt_img, random_damage_to_every_format_ends_cleanly)
                 continue;
             img_scratch sc;
             for (const idx_sub &x : sb.subs) {
-                if (x.err != be_ok)
+                if (x.err != sbit_ok)
                     continue;
                 const uint32_t last = std::min<uint32_t>(x.last, x.first + 64u);
                 for (uint32_t gg = x.first; gg <= last; gg++) {
                     glyph_pix p;
-                    if (get_img(sb, x, uint16_t(gg), sc, p) != be_ok)
+                    if (get_img(sb, x, uint16_t(gg), sc, p) != sbit_ok)
                         continue;
                     bytes rec(bmf_rec_max);
-                    const int n = img2bmf(p, rec.data());
+                    const int n = make_glyph(p, rec.data(), nullptr, 0);
                     ASSERT_GE(n, 24);
                     ASSERT_LE(n, bmf_rec_max);
                     // At most comp_cap components beside the glyph, each
@@ -688,7 +688,7 @@ TEST(ebdt_img, random_damage_to_every_format_ends_cleanly)
     }
 }
 
-TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
+TEST(grey2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
 {
     std::mt19937 rng(23);
     for (int i = 0; i < 3000; i++) {
@@ -705,7 +705,7 @@ TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
         const int8_t bx = int8_t(rng()), by = int8_t(rng());
         const uint8_t ha = uint8_t(rng()), va = uint8_t(rng());
         bytes a(bmf_rec_max + 8, 0xCD), b(bmf_rec_max + 8, 0xCD);
-        const int na = pix2bmf(lv.data(), uint8_t(w), uint8_t(h), bx, by, ha, va, a.data());
+        const int na = grey2bmf(lv.data(), uint8_t(w), uint8_t(h), bx, by, ha, va, a.data());
         const int nb = bmp2bmf(rdr{bits.data(), bits.size()}, uint8_t(w), uint8_t(h), bx, by, ha,
                                va, b.data());
         ASSERT_EQ(na, nb) << w << "x" << h;
@@ -713,7 +713,7 @@ TEST(pix2bmf, gives_bmp2bmf_bytes_for_ink_and_blank_at_every_width)
     }
 }
 
-TEST(pix2bmf, writes_grey_levels_cut_to_their_box)
+TEST(grey2bmf, writes_grey_levels_cut_to_their_box)
 {
     struct grey_case {
         const char *what;
@@ -730,7 +730,7 @@ TEST(pix2bmf, writes_grey_levels_cut_to_their_box)
         std::vector<uint8_t> lv = ink(c.rows);
         const uint8_t w = uint8_t(c.rows[0].size()), h = uint8_t(c.rows.size());
         bytes r(bmf_rec_max);
-        r.resize(size_t(pix2bmf(lv.data(), w, h, 0, 0, 5, 9, r.data())));
+        r.resize(size_t(grey2bmf(lv.data(), w, h, 0, 0, 5, 9, r.data())));
         bytes want = hex("49 96 B4 38 49 96 B4 40");
         bytes tail = hex(c.want);
         want.insert(want.end(), tail.begin(), tail.begin() + 8);

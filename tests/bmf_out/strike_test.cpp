@@ -4,7 +4,7 @@
 #include <map>
 #include "bmf_out/bmf.h"
 #include "bmf_out/bmp2bmf.h"
-#include "bmf_out/pix2bmf.h"
+#include "bmf_out/grey2bmf.h"
 #include "bmf_out/bits_kit.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
@@ -188,7 +188,7 @@ TEST(strike_walk, empty_strikes_and_deep_pixels)
     be_run r2(font_with(cmap_run(0x41, 0x41, 3), b2, d2));
     const uint8_t lv[] = {7, 5, 2, 0};
     bytes want(bmf_rec_max);
-    want.resize(size_t(pix2bmf(lv, 4, 1, 0, 0, 5, 9, want.data())));
+    want.resize(size_t(grey2bmf(lv, 4, 1, 0, 0, 5, 9, want.data())));
     std::multimap<uint16_t, bytes> recs{{0x41, want}};
     EXPECT_EQ(r2.strike(9).recs, recs);
 }
@@ -355,22 +355,33 @@ TEST(strike_walk, strikes_walked_in_pieces_on_threads_give_the_serial_run)
         {"the match cap", {{8, {nothing, nothing, all}}, {9, {nothing, all, nothing}}},
          cmap_run(0, 0xFFFE, 1)},
     };
+    // The bmf files, the BDF files alone (pieces of BDF glyphs without
+    // records), and both from one walk.
+    const std::vector<std::vector<std::string>> outputs = {{"-be"}, {"--bdf"}, {"-be", "--bdf"}};
     for (const piece_case &c : cases) {
-        SCOPED_TRACE(c.what);
         bytes bloc, bdat;
         make_bitmaps(c.strikes, bloc, bdat);
         const bytes font = font_with(c.cmap, bloc, bdat);
-        scratch one, four;
-        write_file(one / "in.mac", font);
-        write_file(four / "in.mac", font);
-        const run_res r1 = run_gw({"--jobs=1", "-be", "in.mac", "out"}, one.dir);
-        const run_res r4 = run_gw({"--jobs=4", "-be", "in.mac", "out"}, four.dir);
-        EXPECT_EQ(r1.last(), "complete");
-        EXPECT_GT(r1.lines.size(), 6u);   // the case has lines of its own
-        EXPECT_EQ(r4.lines, r1.lines);
-        ASSERT_EQ(four.files(), one.files());
-        for (const std::string &f : one.files())
-            EXPECT_EQ(read_file(four / f), read_file(one / f)) << f;
+        for (const std::vector<std::string> &opts : outputs) {
+            SCOPED_TRACE(std::string(c.what) + " with " + opts.back());
+            scratch one, four;
+            write_file(one / "in.mac", font);
+            write_file(four / "in.mac", font);
+            auto args = [&](const char *jobs) {
+                std::vector<std::string> a{jobs};
+                a.insert(a.end(), opts.begin(), opts.end());
+                a.insert(a.end(), {"in.mac", "out"});
+                return a;
+            };
+            const run_res r1 = run_gw(args("--jobs=1"), one.dir);
+            const run_res r4 = run_gw(args("--jobs=4"), four.dir);
+            EXPECT_EQ(r1.last(), "complete");
+            EXPECT_GT(r1.lines.size(), 6u);   // the case has lines of its own
+            EXPECT_EQ(r4.lines, r1.lines);
+            ASSERT_EQ(four.files(), one.files());
+            for (const std::string &f : one.files())
+                EXPECT_EQ(read_file(four / f), read_file(one / f)) << f;
+        }
     }
 }
 

@@ -1,11 +1,11 @@
 // libFuzzer target of the glyph images alone: the input is a 4-byte
 // big-endian length n, n bytes of bloc, and bdat behind them. Every glyph of
-// the first strikes is decoded and made into a record; the sanitizers watch
-// every read. Seeds: xcheck_bits.py --seeds DIR.
+// the first strikes is decoded and made into a record and a BDF glyph; the
+// sanitizers watch every read. Seeds: xcheck_bits.py --seeds DIR.
 #include <cstdint>
 #include <vector>
 #include "bmf_out/bmf.h"
-#include "bmf_out/img2bmf.h"
+#include "bmf_out/glyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,15 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static strike_bits s;
     static img_scratch sc;
     static std::vector<unsigned char> rec(bmf_rec_max);
+    static bdf_font bdf;
+    bdf_begin(bdf, bdf_head{.size = 16}, 0);
     // Caps that keep one input quick: strikes, glyphs, and bytes per glyph.
     uint32_t glyphs = 0;
     for (uint32_t i = 0; i < ns && i < 4 && read_strike(bloc, bdat, i, s); i++)
         for (const idx_sub &x : s.subs)
-            for (uint32_t g = x.first; g <= x.last && x.err == be_ok && glyphs < 4096;
+            for (uint32_t g = x.first; g <= x.last && x.err == sbit_ok && glyphs < 4096;
                  g++, glyphs++) {
                 glyph_pix p;
-                if (get_img(s, x, uint16_t(g), sc, p, uint64_t(1) << 20) == be_ok)
-                    img2bmf(p, rec.data());
+                if (get_img(s, x, uint16_t(g), sc, p, uint64_t(1) << 20) == sbit_ok)
+                    make_glyph(p, rec.data(), &bdf, uint16_t(glyphs));
             }
     return 0;
 }

@@ -58,15 +58,15 @@ TEST(eblc_idx, every_format_finds_each_glyph_of_its_range_and_no_other)
         }
         one f(strike_def{{x}});
         const idx_sub &s = f.s.subs[0];
-        ASSERT_EQ(s.err, be_ok) << c.ifmt;
+        ASSERT_EQ(s.err, sbit_ok) << c.ifmt;
         for (int g = 0; g <= 12; g++) {
             rdr img;
-            const bits_err e = idx_find(s, f.bd(), uint16_t(g), img);
+            const sbit_err e = idx_find(s, f.bd(), uint16_t(g), img);
             if (g < 3 || g > 9 || (c.sparse_none && (g == 3 || g == 6))) {
-                EXPECT_EQ(e, be_none) << c.ifmt << " glyph " << g;
+                EXPECT_EQ(e, sbit_none) << c.ifmt << " glyph " << g;
                 continue;
             }
-            ASSERT_EQ(e, be_ok) << c.ifmt << " glyph " << g;
+            ASSERT_EQ(e, sbit_ok) << c.ifmt << " glyph " << g;
             EXPECT_EQ(view_bytes(img), image(x.imgs[size_t(g - 3)], c.imgfmt, 1))
                 << c.ifmt << " glyph " << g;
         }
@@ -82,11 +82,11 @@ TEST(eblc_idx, constant_size_formats_place_glyph_k_at_k_times_the_size)
             x.imgs.push_back(row_pic(g));
         one f(strike_def{{x}});
         const idx_sub &s = f.s.subs[0];
-        ASSERT_EQ(s.err, be_ok);
+        ASSERT_EQ(s.err, sbit_ok);
         EXPECT_EQ(s.image_size, 10u);
         EXPECT_EQ(s.m.hadv, 3) << "the metrics of the range are the first glyph's";
         rdr img;
-        ASSERT_EQ(idx_find(s, f.bd(), 5, img), be_ok);
+        ASSERT_EQ(idx_find(s, f.bd(), 5, img), sbit_ok);
         EXPECT_EQ(img.p - f.bdat.data(), ptrdiff_t(s.image_off + 20));
         EXPECT_EQ(img.n, 10u);
     }
@@ -104,11 +104,11 @@ TEST(eblc_idx, sparse_formats_search_whatever_order_their_ids_are_in)
         }
         one f(strike_def{{x}});
         const idx_sub &s = f.s.subs[0];
-        ASSERT_EQ(s.err, be_ok);
+        ASSERT_EQ(s.err, sbit_ok);
         ASSERT_EQ(s.num, 200u);
         for (int g = 0; g <= 600; g++) {
             rdr img;
-            EXPECT_EQ(idx_find(s, f.bd(), uint16_t(g), img), g % 3 || g > 597 ? be_none : be_ok)
+            EXPECT_EQ(idx_find(s, f.bd(), uint16_t(g), img), g % 3 || g > 597 ? sbit_none : sbit_ok)
                 << g;
         }
         // The same ids out of order.
@@ -121,15 +121,15 @@ TEST(eblc_idx, sparse_formats_search_whatever_order_their_ids_are_in)
                 std::swap(f.bloc[o + size_t(stride) * i + b], f.bloc[o + size_t(stride) * j + b]);
         }
         idx_sub t;
-        ASSERT_EQ(read_idx(f.bl(), f.sub_off(0), 0, 600, t), be_ok);
+        ASSERT_EQ(read_idx(f.bl(), f.sub_off(0), 0, 600, t), sbit_ok);
         // Format 4's lengths now come from the wrong neighbours: they may run
         // backwards, but never out of bdat.
         int found = 0;
         for (int g = 0; g <= 600; g++) {
             rdr img;
-            const bits_err e = idx_find(t, f.bd(), uint16_t(g), img);
-            ASSERT_TRUE(e == be_ok || e == be_none || e == be_offsets) << g;
-            found += e != be_none;
+            const sbit_err e = idx_find(t, f.bd(), uint16_t(g), img);
+            ASSERT_TRUE(e == sbit_ok || e == sbit_none || e == sbit_offsets) << g;
+            found += e != sbit_none;
             EXPECT_LE(found, 200);
         }
         EXPECT_GT(found, 0);
@@ -147,22 +147,22 @@ TEST(eblc_idx, damaged_subtables_are_refused_with_their_reason)
         int cut;                 // bytes of bloc dropped from its end
         uint16_t first, last;    // for read_idx
         uint32_t num;            // formats 4, 5: numGlyphs written over (0 keeps it)
-        bits_err want;
+        sbit_err want;
     };
     const dmg_case cases[] = {
-        {"last glyph before first", 1, 7, 0, 9, 3, 0, be_range},
-        {"index format 6", 6, 7, 0, 3, 9, 0, be_fmt},
-        {"index format 0", 0, 7, 0, 3, 9, 0, be_fmt},
-        {"format 1 offsets cut", 1, 7, 4, 3, 9, 0, be_bloc},
-        {"format 1 range wider than its offsets", 1, 7, 0, 3, 60, 0, be_bloc},
-        {"format 3 offsets cut", 3, 7, 4, 3, 9, 0, be_bloc},
-        {"format 2 metrics cut", 2, 5, 4, 3, 9, 0, be_bloc},
-        {"format 4 pairs cut", 4, 7, 4, 3, 9, 0, be_bloc},
-        {"format 4 count beyond bloc", 4, 7, 0, 3, 9, 0x40000000, be_bloc},
-        {"format 4 count of 2^32 - 1", 4, 7, 0, 3, 9, 0xFFFFFFFF, be_bloc},
-        {"format 5 ids cut", 5, 5, 4, 3, 9, 0, be_bloc},
-        {"format 5 count beyond bloc", 5, 5, 0, 3, 9, 0xFFFFFFFF, be_bloc},
-        {"header cut", 1, 7, 1000, 3, 9, 0, be_bloc},
+        {"last glyph before first", 1, 7, 0, 9, 3, 0, sbit_range},
+        {"index format 6", 6, 7, 0, 3, 9, 0, sbit_fmt},
+        {"index format 0", 0, 7, 0, 3, 9, 0, sbit_fmt},
+        {"format 1 offsets cut", 1, 7, 4, 3, 9, 0, sbit_bloc},
+        {"format 1 range wider than its offsets", 1, 7, 0, 3, 60, 0, sbit_bloc},
+        {"format 3 offsets cut", 3, 7, 4, 3, 9, 0, sbit_bloc},
+        {"format 2 metrics cut", 2, 5, 4, 3, 9, 0, sbit_bloc},
+        {"format 4 pairs cut", 4, 7, 4, 3, 9, 0, sbit_bloc},
+        {"format 4 count beyond bloc", 4, 7, 0, 3, 9, 0x40000000, sbit_bloc},
+        {"format 4 count of 2^32 - 1", 4, 7, 0, 3, 9, 0xFFFFFFFF, sbit_bloc},
+        {"format 5 ids cut", 5, 5, 4, 3, 9, 0, sbit_bloc},
+        {"format 5 count beyond bloc", 5, 5, 0, 3, 9, 0xFFFFFFFF, sbit_bloc},
+        {"header cut", 1, 7, 1000, 3, 9, 0, sbit_bloc},
     };
     for (const dmg_case &c : cases) {
         sub_src x = base;
@@ -182,7 +182,7 @@ TEST(eblc_idx, damaged_subtables_are_refused_with_their_reason)
         EXPECT_EQ(s.err, c.want) << c.what;
         rdr img;
         EXPECT_EQ(idx_find(s, f.bd(), 5, img), c.want) << c.what << ": no lookup in it";
-        if (c.want == be_fmt) {
+        if (c.want == sbit_fmt) {
             EXPECT_EQ(s.ifmt, c.ifmt) << c.what << ": the header is there to be named";
             EXPECT_EQ(s.imgfmt, c.imgfmt) << c.what;
         }
@@ -196,20 +196,20 @@ TEST(eblc_idx, damaged_offsets_give_no_image_outside_bdat)
         uint16_t ifmt;
         int entry;          // the offset or pair changed; -1 imageSize, -2 imageDataOffset
         uint32_t value;
-        bits_err want;      // for glyph 5
+        sbit_err want;      // for glyph 5
     };
     const off_case cases[] = {
-        {"format 1 offsets backwards", 1, 3, 0, be_offsets},
-        {"format 1 offset beyond bdat", 1, 3, 0xFFFFFF00, be_bdat},
-        {"format 1 equal offsets", 1, 3, 18, be_none},
-        {"format 3 offsets backwards", 3, 3, 0, be_offsets},
-        {"format 3 offset beyond bdat", 3, 3, 0xFFFF, be_bdat},
-        {"format 4 offsets backwards", 4, 3, 0, be_offsets},
-        {"format 4 offset beyond bdat", 4, 3, 0xFFFF, be_bdat},
-        {"format 2 size beyond bdat", 2, -1, 0x80000000, be_bdat},
-        {"format 5 size beyond bdat", 5, -1, 0x80000000, be_bdat},
-        {"format 2 image offset beyond bdat", 2, -2, 0xFFFFFFFF, be_bdat},
-        {"format 1 image offset beyond bdat", 1, -2, 0xFFFFFFFF, be_bdat},
+        {"format 1 offsets backwards", 1, 3, 0, sbit_offsets},
+        {"format 1 offset beyond bdat", 1, 3, 0xFFFFFF00, sbit_bdat},
+        {"format 1 equal offsets", 1, 3, 18, sbit_none},
+        {"format 3 offsets backwards", 3, 3, 0, sbit_offsets},
+        {"format 3 offset beyond bdat", 3, 3, 0xFFFF, sbit_bdat},
+        {"format 4 offsets backwards", 4, 3, 0, sbit_offsets},
+        {"format 4 offset beyond bdat", 4, 3, 0xFFFF, sbit_bdat},
+        {"format 2 size beyond bdat", 2, -1, 0x80000000, sbit_bdat},
+        {"format 5 size beyond bdat", 5, -1, 0x80000000, sbit_bdat},
+        {"format 2 image offset beyond bdat", 2, -2, 0xFFFFFFFF, sbit_bdat},
+        {"format 1 image offset beyond bdat", 1, -2, 0xFFFFFFFF, sbit_bdat},
     };
     for (const off_case &c : cases) {
         sub_src x{c.ifmt, c.ifmt == 2 || c.ifmt == 5 ? uint16_t(5) : uint16_t(7), 3, 9, {}};
@@ -228,7 +228,7 @@ TEST(eblc_idx, damaged_offsets_give_no_image_outside_bdat)
         else
             put16(f.bloc, so + 12 + 4 * uint32_t(c.entry) + 2, uint16_t(c.value));
         idx_sub s;
-        ASSERT_EQ(read_idx(f.bl(), so, 3, 9, s), be_ok) << c.what;
+        ASSERT_EQ(read_idx(f.bl(), so, 3, 9, s), sbit_ok) << c.what;
         rdr img;
         EXPECT_EQ(idx_find(s, f.bd(), 5, img), c.want) << c.what;
         EXPECT_EQ(img.n, 0u) << c.what;
@@ -246,10 +246,10 @@ TEST(eblc_idx, the_range_bounds_hold_across_the_whole_glyph_space)
     x.imgs[65535] = row_pic(1);
     x.imgs[0] = row_pic(2);
     one f(strike_def{{x}});
-    ASSERT_EQ(f.s.subs[0].err, be_ok);
+    ASSERT_EQ(f.s.subs[0].err, sbit_ok);
     rdr img;
-    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 0, img), be_ok);
-    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 1, img), be_none);
-    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 65535, img), be_ok);
+    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 0, img), sbit_ok);
+    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 1, img), sbit_none);
+    EXPECT_EQ(idx_find(f.s.subs[0], f.bd(), 65535, img), sbit_ok);
     EXPECT_EQ(view_bytes(img), image(row_pic(1), 7, 1));
 }

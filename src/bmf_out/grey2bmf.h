@@ -7,5 +7,5 @@
 // blank to 7 full ink, higher ones taken as 7) cut to the box of its
 // nonzero levels, into dst; returns its length. With levels 0 and 7 alone
 // it gives bmp2bmf's bytes for the same image.
-int pix2bmf(const uint8_t *lv, uint8_t width, uint8_t height, int8_t bx, int8_t by,
-            uint8_t hadv, uint8_t vadv, unsigned char *dst);
+int grey2bmf(const uint8_t *lv, uint8_t width, uint8_t height, int8_t bx, int8_t by,
+             uint8_t hadv, uint8_t vadv, unsigned char *dst);

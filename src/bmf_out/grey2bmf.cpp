@@ -1,9 +1,9 @@
-#include "bmf_out/pix2bmf.h"
+#include "bmf_out/grey2bmf.h"
 #include "bmf_out/bmp2bmf.h"
 #include "platform/byteord.h"
 
-int pix2bmf(const uint8_t *lv, uint8_t width, uint8_t height, int8_t bx, int8_t by,
-            uint8_t hadv, uint8_t vadv, unsigned char *dst)
+int grey2bmf(const uint8_t *lv, uint8_t width, uint8_t height, int8_t bx, int8_t by,
+             uint8_t hadv, uint8_t vadv, unsigned char *dst)
 {
     put_bef(dst, rec_c1);
     put_bef(dst + 4, rec_c2);
