@@ -148,14 +148,14 @@ int sfnt_outline(const sfnt_face &face, const cmap_choice &cm, glyphwain::sink &
         std::fill(done.begin(), done.end(), 0);
         uint32_t bad = 0;
         for (const idx_sub &s : sb.subs) {
-            if (s.err != be_ok)
+            if (s.err != sbit_ok)
                 continue;
             for (uint32_t g = s.first; g <= s.last && g < ng && visits < visit_cap && left > 0;
                  g++, visits++) {
                 glyph_pix px;
                 if (done[g] || !mapped[g])
                     continue;
-                if (get_img(sb, s, uint16_t(g), sc, px, left) != be_ok) {
+                if (get_img(sb, s, uint16_t(g), sc, px, left) != sbit_ok) {
                     bad++;
                     continue;
                 }
