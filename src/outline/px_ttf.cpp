@@ -82,9 +82,11 @@ std::vector<unsigned char> px_ttf(const px_font &f, uint64_t cap, const std::str
     add_glyph(g, px_outline{}, none); // .notdef
     bool any = false;
     int min_rsb = 0;
+    trace_scratch sc;
+    px_outline o;
     for (size_t i = 0; i < z.imgs.size(); i++) {
         const sbit_img &m = z.imgs[i];
-        px_outline o = trace_px(px_img{z.bits.data() + m.at, sbit_row_bytes(m.w), m.w, m.h});
+        trace_px(px_img{z.bits.data() + m.at, sbit_row_bytes(m.w), m.w, m.h}, sc, o);
         for (px_pt &p : o.pts)
             p = px_pt{(m.bx + p.x) * px, (m.by - m.h + p.y) * px};
         glyf_box b;
