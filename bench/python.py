@@ -6,7 +6,9 @@ per-round ratios, with the quartiles):
   (gw_inproc), each the median of a few conversions in a warm process
   into fresh outputs; target at most 1.10;
 - the GIL: 4 threads converting at once against the same 4 conversions in
-  series; target at least 1.5 times as fast.
+  series; target at least 1.5 times as fast. Each conversion exports its
+  strikes on up to 4 threads of its own already; with --jobs=1 it has
+  none, and what the threads gain is the GIL's release alone.
 
 Run by bench/python.sh with a Python that imports glyphwain:
     python bench/python.py GW_INPROC [--rounds N]
@@ -55,16 +57,17 @@ def module_time(call):
     return statistics.median(ts[1:])
 
 
-def gil_ratio(data, n=4):
+def gil_ratio(data, opts, n=4):
     """4 conversions in series over the same 4 on 4 threads at once."""
     t = time.perf_counter()
     for _ in range(n):
-        glyphwain.convert(data, OPTS)
+        glyphwain.convert(data, opts)
     serial = time.perf_counter() - t
     go = threading.Barrier(n + 1)
+
     def one():
         go.wait()
-        glyphwain.convert(data, OPTS)
+        glyphwain.convert(data, opts)
     ths = [threading.Thread(target=one) for _ in range(n)]
     for th in ths:
         th.start()
@@ -93,12 +96,13 @@ def main():
             f.write(mkmac.make_mac(UMING))
         with open(path, "rb") as f:
             data = f.read()
-        conv, conv_file, gil = [], [], []
+        conv, conv_file, gil, gil1 = [], [], [], []
         for _ in range(a.rounds):
             cli = cli_time(a.inproc, path, work)
             conv.append(module_time(lambda: glyphwain.convert(data, OPTS, "o")) / cli)
             conv_file.append(module_time(lambda: glyphwain.convert_file(path, OPTS, "o")) / cli)
-            gil.append(gil_ratio(data))
+            gil.append(gil_ratio(data, OPTS))
+            gil1.append(gil_ratio(data, OPTS + ("--jobs=1",)))
     print("uming -be, %d rounds:" % a.rounds)
     print("  convert over the command line in process:      %s, target <= %.2f"
           % (spread(conv), OVERHEAD_TARGET))
@@ -106,6 +110,7 @@ def main():
           % (spread(conv_file), OVERHEAD_TARGET))
     print("  4 threads over 4 in series, speed:             %s, target >= %.1f"
           % (spread(gil), GIL_TARGET))
+    print("  the same, --jobs=1:                            %s" % spread(gil1))
     ok = (statistics.median(conv) <= OVERHEAD_TARGET and
           statistics.median(conv_file) <= OVERHEAD_TARGET and
           statistics.median(gil) >= GIL_TARGET)

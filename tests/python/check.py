@@ -240,6 +240,23 @@ class stubs(unittest.TestCase):
                 self.assertEqual(members, public)
 
 
+class readme(unittest.TestCase):
+    def test_python_example(self):
+        """The README's Python example, run on the sample font."""
+        with open(os.path.join(root, "README.md")) as f:
+            code = re.search(r"```python\n(.*?)```", f.read(), re.S).group(1)
+        ex = os.path.join(work, "example.py")
+        with open(ex, "w") as f:
+            f.write(code)
+        r = subprocess.run([sys.executable, ex, INPUTS["sample"]], capture_output=True,
+                           text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        want = glyphwain.convert(read(INPUTS["sample"]), ("-be",), "out")
+        outs = ["%s %s %d" % (o.name, o.mime, len(o.data)) for o in want.outputs]
+        self.assertEqual(r.stdout.splitlines()[:-1], want.lines.splitlines() + outs)
+        self.assertRegex(r.stdout.splitlines()[-1], r" 96 glyphs$")
+
+
 class gil(unittest.TestCase):
     def test_other_threads_run(self):
         """While a thread converts, this one keeps running: of the time the
