@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <memory_resource>
+#include "platform/arena.h"
 #include <string>
 #include <vector>
 #include "base/log.h"
@@ -32,7 +32,7 @@ struct rng_info {
 // One strike's storage, reused strike after strike: what its walk reads,
 // and its file.
 struct strike_work {
-    explicit strike_work(std::pmr::memory_resource *m = std::pmr::get_default_resource())
+    explicit strike_work(arena *m = nullptr)
         : ix(m), bf(m)
     {
     }
