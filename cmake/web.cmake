@@ -2,7 +2,8 @@
 # line on files in memory as glyphwain.js and glyphwain.wasm, with the page,
 # in GW_WEB_OUT. No threads: a run takes one job (GW_ONE_THREAD) and the
 # page needs no SharedArrayBuffer. A run's end is thrown, so exceptions are
-# on, which emscripten leaves off by default.
+# on, which emscripten leaves off by default. The module keeps its file
+# system (in memory): BinHex is decoded into a temporary file.
 set(GW_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the web build puts the page and its files")
 foreach(t gwobj gwcli)
   target_compile_definitions(${t} PUBLIC GW_ONE_THREAD)
@@ -17,7 +18,6 @@ target_link_options(glyphwain_web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=glyphwain_module
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
-  -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   --extern-post-js=${gw_web_api})

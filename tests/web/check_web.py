@@ -2,8 +2,8 @@
 """The web build against the native command line, in a real browser.
 
 Runs glyphwain.convert and glyphwain.list in headless Chromium on the
-sample font, a TrueType suitcase, a classic suitcase given as an empty file
-with its ._ companion, uming (--face=1) and a text file, with no options,
+sample font, a TrueType suitcase, a BinHex file, a classic suitcase given
+as an empty file with its ._ companion, uming (--face=1) and a text file, with no options,
 -be --bdf, --all-faces and --outline: every status, output line,
 diagnostic, output name, MIME type and output byte must equal what the
 native program gives on the same files. Then 20 conversions of uming in a
@@ -37,6 +37,9 @@ def inputs():
         yield "sample", [("gwsample.mac", f.read())], [], False
     fork, _ = mkcont.suitcase3()
     yield "ttf suitcase", [("Fonts/DejaVu.dfont", fork)], [], False
+    # Decoded through a temporary file, which the page keeps in memory.
+    yield "binhex", [("DejaVu.hqx", mkcont.binhex("DejaVu Sans", mkcont.read(mkcont.OBLIQUE), fork))], \
+        [], False
     name, res = mkclassic.own_suitcases()[0]
     ad = mkcont.apple(True, [(9, 50, mkcont.FINDER_INFO), (2, 82, mkclassic.res_fork(res))])
     # The companion first: the input is the first file that is not one.
