@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <memory_resource>
+#include "platform/arena.h"
 #include <vector>
 #include "base/log.h"
 #include "bmf_out/bmf_layout.h"
@@ -17,9 +17,9 @@ uint32_t hash_slots(uint32_t cnt);
 // when the strike is, goes into the gap before the glyph area at the end.
 struct bmf_file {
     bmf_file() = default;
-    explicit bmf_file(std::pmr::memory_resource *m) : slots(m) {}
+    explicit bmf_file(arena *m) : slots(m) {}
     ofile out;
-    std::pmr::vector<unsigned char> slots;
+    arena_vec<unsigned char> slots;
     uint32_t hdr_len = 0;    // header length, also the hash table's offset
     uint32_t nslot = 0;      // hashsize
     uint32_t used = 0;       // slots taken

@@ -64,7 +64,7 @@ void span(const code_list &cl, const glyph_rng &r, size_t &lo, size_t &hi)
 void idx_whole(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_list &cl)
 {
     const size_t G = cl.glyph.size();
-    std::pmr::vector<uint32_t> &end = ix.off;   // where each glyph's entries end, then begin
+    arena_vec<uint32_t> &end = ix.off;   // where each glyph's entries end, then begin
     for (size_t d = 1; d < G; d++)
         end[d] += end[d - 1];
     end[G] = G ? end[G - 1] : 0;
@@ -90,7 +90,7 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     // How many ranges cover each mapped glyph, by a difference array; the
     // counts fit in 32 bits, as there are fewer ranges than that, and so
     // the sums are right even where a step wraps.
-    std::pmr::vector<uint32_t> &cnt = ix.off;
+    arena_vec<uint32_t> &cnt = ix.off;
     cnt.assign(G + 1, 0);
     for (const glyph_rng &r : rngs)
         if (r.first <= r.last) {
@@ -120,15 +120,15 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     }
 
     // Cut short: only the glyphs of the codes reached are indexed.
-    std::pmr::vector<uint32_t> &cover = ix.cover;
+    arena_vec<uint32_t> &cover = ix.cover;
     cover.swap(ix.off);   // the counts; off is made anew below
-    std::pmr::vector<uint8_t> &need = ix.need;
+    arena_vec<uint8_t> &need = ix.need;
     need.assign(G, 0);
     for (size_t i = 0; i < ix.ncodes; i++)
         need[cl.dg[i]] = 1;
 
     ix.off.assign(G + 1, 0);
-    std::pmr::vector<uint32_t> &ng = ix.ng, &ngat = ix.ngat;
+    arena_vec<uint32_t> &ng = ix.ng, &ngat = ix.ngat;
     ng.clear();
     ngat.resize(G + 1);
     for (size_t d = 0; d < G; d++) {
@@ -139,7 +139,7 @@ void build_idx(strike_idx &ix, const std::vector<glyph_rng> &rngs, const code_li
     }
     ngat[G] = static_cast<uint32_t>(ng.size());
     ix.ent.assign(ix.off[G], 0);
-    std::pmr::vector<uint32_t> &pos = ix.pos;
+    arena_vec<uint32_t> &pos = ix.pos;
     pos.assign(ix.off.begin(), ix.off.end() - 1);
     for (uint32_t k = 0; k < rngs.size(); k++) {
         const glyph_rng &r = rngs[k];

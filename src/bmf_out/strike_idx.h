@@ -5,7 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
+#include "platform/arena.h"
 #include <vector>
 
 struct glyph_rng {
@@ -30,20 +30,20 @@ struct code_list {
 void make_codes(const uint16_t *map, code_list &cl);
 
 struct strike_idx {
-    explicit strike_idx(std::pmr::memory_resource *m = std::pmr::get_default_resource())
+    explicit strike_idx(arena *m = nullptr)
         : off(m), ent(m), cover(m), need(m), ng(m), ngat(m), pos(m)
     {
     }
-    std::pmr::vector<uint32_t> off;   // glyph[d]'s ranges are ent[off[d] .. off[d + 1])
-    std::pmr::vector<uint32_t> ent;   // range numbers, ascending for each glyph
+    arena_vec<uint32_t> off;   // glyph[d]'s ranges are ent[off[d] .. off[d + 1])
+    arena_vec<uint32_t> ent;   // range numbers, ascending for each glyph
     size_t ncodes = 0;                // the walk covers code[0 .. ncodes)
     // Scratch of a build for a walk the cap cuts short, kept so that the
     // strikes of a font reuse it.
-    std::pmr::vector<uint32_t> cover;   // how many ranges cover each glyph
-    std::pmr::vector<uint8_t> need;
-    std::pmr::vector<uint32_t> ng;     // the needed glyphs that ranges cover
-    std::pmr::vector<uint32_t> ngat;   // ngat[d]: where the first of ng not below d stands
-    std::pmr::vector<uint32_t> pos;
+    arena_vec<uint32_t> cover;   // how many ranges cover each glyph
+    arena_vec<uint8_t> need;
+    arena_vec<uint32_t> ng;     // the needed glyphs that ranges cover
+    arena_vec<uint32_t> ngat;   // ngat[d]: where the first of ng not below d stands
+    arena_vec<uint32_t> pos;
 };
 
 // Indexes the glyphs of the codes that a walk stopping after cap matches

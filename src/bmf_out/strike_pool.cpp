@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <memory_resource>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -104,8 +103,7 @@ struct strike_pool {
         const size_t all = per * size_t(jobs);
         arena_ = big_alloc(all < big_page / 2 ? all : (all + big_page - 1) / big_page * big_page);
         for (int t = 0; t < jobs; t++) {
-            mem_.emplace_back(new std::pmr::monotonic_buffer_resource(
-                arena_.p + per * size_t(t), per, std::pmr::new_delete_resource()));
+            mem_.emplace_back(new arena{arena_.p + per * size_t(t), per});
             work_.emplace_back(new strike_work(mem_.back().get()));
             free_work_.push_back(work_.back().get());
         }
@@ -470,7 +468,7 @@ struct strike_pool {
     uint32_t look_;    // pieces of a strike handed out beyond those joined, at most
     size_t max_bufs_;  // piece buffers, at most
     big_mem arena_;
-    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> mem_;
+    std::vector<std::unique_ptr<arena>> mem_;
     std::vector<std::unique_ptr<strike_work>> work_;
     std::vector<strike_work *> free_work_;
     std::vector<std::unique_ptr<piece_buf>> bufs_;

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <memory_resource>
+#include <memory>
+#include "platform/arena.h"
+#include <string>
 #include <vector>
 #include "base/log.h"
 #include "bdf_out/bdf.h"
@@ -28,7 +30,7 @@ struct rng_info {
 // One strike's storage, reused strike after strike: what its walk reads,
 // and its file.
 struct strike_work {
-    explicit strike_work(std::pmr::memory_resource *m = std::pmr::get_default_resource())
+    explicit strike_work(arena *m = nullptr)
         : ix(m), bf(m)
     {
     }

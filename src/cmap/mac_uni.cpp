@@ -1,6 +1,6 @@
 #include "cmap/mac_uni.h"
-#include <iconv.h>
 #include <string>
+#include "platform/charset.h"
 #include "platform/mac_enc.h"
 #include "platform/mac_roman.h"
 #include "platform/textconv.h"
@@ -53,18 +53,6 @@ int32_t sjis_uni(uint32_t code)
     return one_char(u8);
 }
 
-int32_t iconv_uni(iconv_t cd, uint32_t code)
-{
-    char in[2];
-    unsigned char out[8];
-    char *ip = in, *op = reinterpret_cast<char *>(out);
-    size_t il = size_t(bytes_of(code, in)), ol = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0 || sizeof out - ol != 4)
-        return -1;
-    return static_cast<int32_t>(uint32_t(out[0]) << 24 | uint32_t(out[1]) << 16 |
-                                uint32_t(out[2]) << 8 | out[3]);
-}
 }
 
 const char *mac_script_name(int script)
@@ -88,12 +76,10 @@ bool mac_codes_uni(int script, const std::vector<uint32_t> &codes, std::vector<i
                                             : -1;
         return true;
     }
-    // Opened for this map alone: two runs may convert at once.
-    iconv_t cd = iconv_open("UCS-4BE", enc_charset(script));
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    const cs_table *t = cs_of(script);
+    if (!t)
         return false;
     for (size_t i = 0; i < codes.size(); i++)
-        uni[i] = iconv_uni(cd, codes[i]);
-    iconv_close(cd);
+        uni[i] = cs_uni(*t, codes[i]);
     return true;
 }

@@ -5,7 +5,7 @@
 
 // The script's name for the run's line, or null when no converter takes it:
 // Roman through the Apple Roman table, Japanese through Apple's Shift-JIS,
-// the others the C library has a charset for through that.
+// the others that have a charset table through that.
 const char *mac_script_name(int script);
 
 // uni[i] gets the character of codes[i] (at most 0xFF: one byte, else two,

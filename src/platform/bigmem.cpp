@@ -6,6 +6,13 @@
 
 namespace {
 constexpr size_t huge = big_page;
+// Emscripten's munmap frees only a whole mapping: a part given back stays
+// taken, and so does the rest. There are no huge pages there anyway.
+#ifdef __EMSCRIPTEN__
+constexpr bool trim_maps = false;
+#else
+constexpr bool trim_maps = true;
+#endif
 
 size_t round_up(size_t n, size_t to)
 {
@@ -36,7 +43,7 @@ big_mem big_alloc(size_t n)
         throw std::bad_alloc();
     // Mapped a block larger, so that a 2 MiB boundary lies where the buffer
     // starts; the ends around it go back at once.
-    const size_t over = len >= huge ? len + huge : len;
+    const size_t over = trim_maps && len >= huge ? len + huge : len;
     void *m = mmap(nullptr, over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED)
         throw std::bad_alloc();

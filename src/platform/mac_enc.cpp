@@ -1,28 +1,12 @@
 #include "platform/mac_enc.h"
 #include "platform/mac_pict.h"
+#include "platform/charset.h"
 #include "platform/mac_roman.h"
 #include "platform/textconv.h"
 #include <algorithm>
-#include <iconv.h>
 
 namespace
 {
-// One charset per script code; glibc has none for the other scripts. Mac
-// Roman is not among them: glibc's differs from Apple's table, which the
-// rest of the program follows.
-struct enc_cs {
-    int enc;
-    const char *cs;
-};
-constexpr enc_cs charsets[] = {
-    {enc_japanese, "SHIFT_JIS"}, // through the Apple Shift-JIS of platform/textconv
-    {2, "BIG5"},                 // traditional Chinese
-    {3, "EUC-KR"},               // Korean
-    {enc_cyrillic, "MAC-CYRILLIC"},
-    {25, "GB2312"}, // simplified Chinese
-    {enc_central_eur, "MAC-CENTRALEUROPE"},
-};
-
 // One UTF-8 character, or -1 when s is not exactly one.
 int32_t utf8_one(const char *s, int n)
 {
@@ -57,10 +41,11 @@ int32_t sjis_one(uint8_t c)
 
 const char *enc_charset(int enc)
 {
-    for (const enc_cs &e : charsets)
-        if (e.enc == enc)
-            return e.cs;
-    return nullptr;
+    // Japanese has a table but goes through the Apple Shift-JIS of
+    // platform/textconv; Mac Roman is not among them: glibc's differs from
+    // Apple's table, which the rest of the program follows.
+    const cs_table *t = cs_of(enc);
+    return t ? t->name : nullptr;
 }
 
 code_map make_code_map(int enc, logbuf &log)
@@ -79,14 +64,13 @@ code_map make_code_map(int enc, logbuf &log)
                                          : mac_dingbats_uni(static_cast<uint8_t>(c));
         return m;
     }
-    const char *cs = enc_charset(enc);
     if (enc == enc_japanese) {
         for (int c = 0; c < 256; c++)
             m.uni[c] = sjis_one(static_cast<uint8_t>(c));
         return m;
     }
-    iconv_t cd = cs ? iconv_open("UCS-4BE", cs) : (iconv_t)-1;
-    if (cd == (iconv_t)-1) {
+    const cs_table *t = cs_of(enc);
+    if (!t) {
         lprintf(log,
                 "no converter to Unicode for Mac encoding %d: character codes left as they are\n",
                 enc);
@@ -95,18 +79,7 @@ code_map make_code_map(int enc, logbuf &log)
             m.uni[c] = c;
         return m;
     }
-    for (int c = 0; c < 256; c++) {
-        char in = static_cast<char>(c);
-        unsigned char out[8];
-        char *ip = &in, *op = reinterpret_cast<char *>(out);
-        size_t il = 1, ol = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        // Exactly one character, converted without approximation.
-        if (iconv(cd, &ip, &il, &op, &ol) != 0 || il != 0 || sizeof out - ol != 4)
-            continue;
-        m.uni[c] = int32_t(uint32_t(out[0]) << 24 | uint32_t(out[1]) << 16 | uint32_t(out[2]) << 8 |
-                           out[3]);
-    }
-    iconv_close(cd);
+    for (int c = 0; c < 256; c++)
+        m.uni[c] = cs_uni(*t, uint32_t(c));
     return m;
 }

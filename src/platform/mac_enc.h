@@ -1,6 +1,6 @@
 // Mac script codes to Unicode: Mac Roman, Symbol and Zapf Dingbats through
 // Apple's tables, Japanese through the project's Shift-JIS, the other
-// scripts through the C library's converter.
+// scripts through the charset tables of platform/charset.
 #pragma once
 #include <cstdint>
 #include "base/log.h"
@@ -11,8 +11,8 @@
 inline constexpr int enc_roman = 0, enc_japanese = 1, enc_cyrillic = 7, enc_central_eur = 29;
 inline constexpr int enc_symbol = 33, enc_dingbats = 34;
 
-// The C library's charset for an encoding, or null when it has none (Mac
-// Roman too: its table is the program's own).
+// The name of an encoding's charset (glibc's), or null when it has no
+// charset table (Mac Roman too: its table is the program's own).
 const char *enc_charset(int enc);
 
 struct code_map {

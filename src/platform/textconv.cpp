@@ -1,7 +1,6 @@
 #include "platform/textconv.h"
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
+#include "platform/charset.h"
 
 // Apple's single-byte additions to Shift-JIS, which the C library's table
 // either lacks or reads otherwise (it takes 0x7E for an overline).
@@ -18,24 +17,47 @@ static const char *apple_single(unsigned char b)
     }
 }
 
+// The Mac script whose charset table is Shift-JIS: Japanese.
+constexpr int sjis_script = 1;
+
 static bool sjis_lead(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// Converts one character of 1 or 2 bytes with cd; returns its UTF-8 length,
-// or -1 when the C library cannot convert it.
-static int conv_unit(iconv_t cd, const char *in, size_t n, char *u8, size_t cap)
+// u as UTF-8 into u8 (room for 4); its length.
+static int put_utf8(uint32_t u, char *u8)
 {
-    if (cd == (iconv_t)-1)
-        return -1;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char *ip = const_cast<char *>(in);
-    char *op = u8;
-    size_t il = n, ol = cap;
-    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0)
-        return -1;
-    return static_cast<int>(op - u8);
+    const auto b = [](uint32_t v) { return static_cast<char>(v); };
+    if (u < 0x80) {
+        u8[0] = b(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        u8[0] = b(0xC0 | u >> 6);
+        u8[1] = b(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        u8[0] = b(0xE0 | u >> 12);
+        u8[1] = b(0x80 | (u >> 6 & 0x3F));
+        u8[2] = b(0x80 | (u & 0x3F));
+        return 3;
+    }
+    u8[0] = b(0xF0 | u >> 18);
+    u8[1] = b(0x80 | (u >> 12 & 0x3F));
+    u8[2] = b(0x80 | (u >> 6 & 0x3F));
+    u8[3] = b(0x80 | (u & 0x3F));
+    return 4;
+}
+
+// One character of 1 or 2 bytes in the charset's Shift-JIS as UTF-8; its
+// length, or -1 when it is none.
+static int conv_unit(const cs_table &t, const char *in, size_t n, char *u8)
+{
+    const auto by = [&](size_t i) { return static_cast<unsigned char>(in[i]); };
+    const int32_t u = cs_uni(t, n == 1 ? by(0) : uint32_t(by(0)) << 8 | by(1));
+    return u < 0 ? -1 : put_utf8(uint32_t(u), u8);
 }
 
 int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *dst,
@@ -45,9 +67,7 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
         return -1;
     const int32_t n = *src_len < 0 ? 0 : *src_len;
     const int32_t cap = *dst_len < 0 ? 0 : *dst_len;
-    // Opened for each string, not kept: conversions may run on several
-    // threads at once, and a descriptor holds its shift state.
-    const iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
+    const cs_table &sjis = *cs_of(sjis_script);
     int32_t i = 0, o = 0;
     while (i < n) {
         const unsigned char b = static_cast<unsigned char>(src[i]);
@@ -63,7 +83,7 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
             break;
         } else {
             step = sjis_lead(b) ? 2 : 1;
-            len = conv_unit(cd, src + i, step, u8, sizeof u8);
+            len = conv_unit(sjis, src + i, step, u8);
             if (len < 0) {
                 // Not convertible: one substitute for this byte, then go on
                 // from the next one.
@@ -78,8 +98,6 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
         o += len;
         i += step;
     }
-    if (cd != (iconv_t)-1)
-        iconv_close(cd);
     *src_len = i;
     *dst_len = o;
     return 0;
@@ -87,26 +105,24 @@ int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *d
 
 std::string utf16be_to_utf8(const unsigned char *p, size_t n)
 {
-    // Opened for each string: a run converts a few, on whichever thread.
     std::string out;
-    iconv_t cd = iconv_open("UTF-8", "UTF-16BE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return out;
-    char buf[256];
-    char *in = const_cast<char *>(reinterpret_cast<const char *>(p));
-    size_t left = n & ~size_t(1);
-    while (left > 0) {
-        char *o = buf;
-        size_t room = sizeof buf;
-        const size_t r = iconv(cd, &in, &left, &o, &room);
-        out.append(buf, size_t(o - buf));
-        if (r == size_t(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";   // one unit it cannot take
-            in += 2;
-            left -= 2;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t units = n / 2;
+    const auto at = [p](size_t i) { return uint32_t(p[2 * i]) << 8 | p[2 * i + 1]; };
+    for (size_t i = 0; i < units; i++) {
+        uint32_t u = at(i);
+        if (u >= 0xD800 && u < 0xE000) {
+            // A high surrogate and the low one after it make one character;
+            // any other surrogate is one unit that cannot be taken.
+            const uint32_t lo = i + 1 < units ? at(i + 1) : 0;
+            if (u >= 0xDC00 || lo < 0xDC00 || lo >= 0xE000) {
+                out += "\xEF\xBF\xBD";
+                continue;
+            }
+            u = 0x10000 + ((u - 0xD800) << 10 | (lo - 0xDC00));
+            i++;
         }
+        char u8[4];
+        out.append(u8, size_t(put_utf8(u, u8)));
     }
-    iconv_close(cd);
     return out;
 }

@@ -17,6 +17,6 @@ inline constexpr char B_SUBSTITUTE = 0x1A;
 int convert_to_utf8(uint32_t src_enc, const char *src, int32_t *src_len, char *dst,
                     int32_t *dst_len, int32_t *state, char substitute);
 
-// UTF-16BE text (Windows name records) as UTF-8, through the C library.
-// Units it cannot convert (a lone surrogate) become U+FFFD.
+// UTF-16BE text (Windows name records) as UTF-8, as glibc's iconv reads
+// it: a lone surrogate becomes U+FFFD, an odd last byte is dropped.
 std::string utf16be_to_utf8(const unsigned char *p, size_t n);

@@ -1,14 +1,11 @@
 #include "run/cli.h"
 #include <cstdio>
-#include <optional>
 #include "run/args.h"
-#include "run/ctx.h"
-#include "run/file_in.h"
 
 namespace {
 // How the run ended; nothing after --help, --version and --list, which
 // print no last line.
-std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv)
+std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv, const run_conv &conv)
 {
     read_args(argc, argv, c.opt, c.log);
     if (c.opt.what == rw_help) {
@@ -19,15 +16,14 @@ std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv)
         lprintf(c.log, "glyphwain %s\n", GW_VERSION);
         return std::nullopt;
     }
-    return convert_path(c);
+    return conv(c);
 }
 }
 
-int run_main(int argc, char **argv, logbuf &log)
+int run_args(int argc, char **argv, logbuf &log, glyphwain::sink &sink, const run_conv &conv)
 {
-    glyphwain::file_sink sink;
     run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = sink};
-    const std::optional<run_end> e = run_caught([&] { return run_seq(c, argc, argv); });
+    const std::optional<run_end> e = run_caught([&] { return run_seq(c, argc, argv, conv); });
     int status = e ? end_conv(c, *e) : 0;
     // A command line that had to print its usage says so in its status.
     if (e && e->msg == usage_txt)

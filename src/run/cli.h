@@ -1,9 +1,17 @@
 // The command line: `glyphwain [options] macttf outputname` read from its
-// arguments, run through the file layer into a file sink, with its exit
-// status. The program around the library.
+// arguments and run into a sink, with its exit status. The program around
+// the library: the native one opens files through the file layer into a
+// file sink, the web one takes files in memory into a memory sink.
 #pragma once
+#include <functional>
+#include <optional>
+#include <glyphwain/convert.h>
 #include "base/log.h"
+#include "run/ctx.h"
 
-// One whole run, printing to log; returns the exit status: 0 after
+// How a run's input is opened and converted into c.sink.
+using run_conv = std::function<std::optional<run_end>(run_ctx &c)>;
+
+// One whole run of argv, printing to log; returns the exit status: 0 after
 // "complete", 2 after the usage text, 1 after any other error.
-int run_main(int argc, char **argv, logbuf &log);
+int run_args(int argc, char **argv, logbuf &log, glyphwain::sink &sink, const run_conv &conv);

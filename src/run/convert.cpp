@@ -44,7 +44,9 @@ int default_jobs()
 {
     // Strikes are exported on up to this many threads.
     constexpr unsigned default_jobs_max = 4;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, default_jobs_max));
+    return std::min(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                                 default_jobs_max)),
+                    jobs_max);
 }
 
 namespace {

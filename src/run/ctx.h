@@ -67,6 +67,12 @@ run_opts opts_of(const glyphwain::options &o);
 // sink finished, the exit status, the lines and the diagnostics.
 glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e);
 
-// The jobs a run takes when --jobs does not say, and the most it takes.
+// The jobs a run takes when --jobs does not say, and the most it takes. A
+// build without threads (GW_ONE_THREAD: the web build) takes one whatever
+// --jobs says, and so never starts a thread.
 int default_jobs();
+#ifdef GW_ONE_THREAD
+inline constexpr int jobs_max = 1;
+#else
 inline constexpr int jobs_max = 64;
+#endif

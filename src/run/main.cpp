@@ -1,10 +1,12 @@
 #include <cstdio>
 #include "run/cli.h"
+#include "run/file_in.h"
 #include "sink/tmp_reg.h"
 
 int main(int argc, char **argv)
 {
     tmp_reg_on_signals();
     logbuf log{stdout, {}, stderr, {}};
-    return run_main(argc, argv, log);
+    glyphwain::file_sink sink;
+    return run_args(argc, argv, log, sink, convert_path);
 }

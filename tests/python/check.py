@@ -283,7 +283,9 @@ class gil(unittest.TestCase):
                 stalled += now - last
             last = now
         th.join()
-        self.assertLess(stalled, 0.6 * sum(spans), "stalled %.3f s of %.3f s" % (stalled, sum(spans)))
+        # A conversion holding the GIL stalls it for all of each: 0.9 leaves
+        # room for a loaded machine's scheduling, not for that.
+        self.assertLess(stalled, 0.9 * sum(spans), "stalled %.3f s of %.3f s" % (stalled, sum(spans)))
 
 
 if __name__ == "__main__":
