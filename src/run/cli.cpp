@@ -4,13 +4,18 @@
 #include "run/args.h"
 #include "run/ctx.h"
 #include "run/file_in.h"
+#include "run/into.h"
 
 namespace {
 // How the run ended; nothing after --help, --version and --list, which
 // print no last line.
-std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv)
+std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv, int &status)
 {
     read_args(argc, argv, c.opt, c.log);
+    if (!c.opt.into.empty()) {
+        status = run_into(c.opt, c.log);
+        return std::nullopt;
+    }
     if (c.opt.what == rw_help) {
         lprintf(c.log, "%s", help_txt);
         return std::nullopt;
@@ -27,8 +32,9 @@ int run_main(int argc, char **argv, logbuf &log)
 {
     glyphwain::file_sink sink;
     run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = sink};
-    const std::optional<run_end> e = run_caught([&] { return run_seq(c, argc, argv); });
-    int status = e ? end_conv(c, *e) : 0;
+    int into_status = 0;
+    const std::optional<run_end> e = run_caught([&] { return run_seq(c, argc, argv, into_status); });
+    int status = e ? end_conv(c, *e) : into_status;
     // A command line that had to print its usage says so in its status.
     if (e && e->msg == usage_txt)
         status = 2;
