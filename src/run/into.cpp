@@ -521,6 +521,7 @@ int run_into(const run_opts &o, logbuf &log)
         return 1;
     }
     settle(r, o.jobs, o.report);
+    r.bs.total = r.jobs.size();
     std::vector<std::thread> ts;
     for (int k = 0; k < o.jobs && size_t(k) < r.jobs.size(); k++)
         ts.emplace_back(worker, std::ref(r));
