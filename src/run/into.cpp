@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,13 +29,14 @@ constexpr char empty_line[] = "empty fork";
 // those done keep their lines until their turn.
 constexpr size_t ahead_per_job = 4;
 
-// What the files' sinks share. Folders and files are made one at a time,
-// so that a folder the run made and takes back is never one being filled,
-// and none is made once a signal is ending the run.
+// What the files' sinks share. Files are made, and a file's outputs kept
+// or dropped, under the gate held shared; a signal that ends the run holds
+// it alone, so that no file is then half kept, and none is made after the
+// temporary files are removed.
 struct made_state {
-    std::mutex mu;
-    bool stopping = false;
-    std::set<file_id> inputs;          // no output may replace one of these
+    std::shared_mutex gate;
+    std::set<file_id> inputs;          // no output may replace one of these; fixed at the start
+    std::mutex mu;                     // what follows
     std::set<std::string> dirs;        // folders known to be there
     std::vector<std::string> made;     // those the run made, in order
 };
@@ -41,6 +44,7 @@ struct made_state {
 // Makes the folders name lies in, as far as they are not there.
 bool make_dirs(made_state &m, const std::string &name)
 {
+    std::lock_guard<std::mutex> l(m.mu);
     const size_t slash = name.rfind('/');
     if (slash == std::string::npos || slash == 0 || m.dirs.count(name.substr(0, slash)))
         return true;
@@ -73,11 +77,7 @@ struct into_sink : glyphwain::file_sink {
     made_state &m;
     int create(const std::string &name, const char *mime) override
     {
-        std::lock_guard<std::mutex> l(m.mu);
-        if (m.stopping) {
-            errno = EINTR;
-            return -1;
-        }
+        std::shared_lock<std::shared_mutex> g(m.gate);
         struct stat st;
         if (stat(name.c_str(), &st) == 0 && m.inputs.count({st.st_dev, st.st_ino}))
             return glyphwain::sink_is_input;
@@ -197,7 +197,8 @@ void convert_one(into_run &r, size_t i)
                              .status = status_name(f.status), .error = kind_name(f.error),
                              .line = {}, .outputs = {}});
     const bool none = e.msg == not_macttf;
-    std::lock_guard<std::mutex> l(r.mu);
+    std::shared_lock<std::shared_mutex> g(r.m.gate);
+    file_count n;
     if (none) {
         // Nothing to convert: no failure, and nothing written.
         std::string failed;
@@ -206,7 +207,7 @@ void convert_one(into_run &r, size_t i)
         lprintf(log, "%s\n", rep.line.c_str());
         if (!e.diag.empty())
             ldiag(log, "%s", e.diag.c_str());
-        (c.file.size == 0 ? r.n.empty : r.n.no_font)++;
+        (c.file.size == 0 ? n.empty : n.no_font)++;
     } else {
         const int st = end_conv(c, e);
         const std::vector<std::string> ls = split_lines(log.text);
@@ -226,9 +227,9 @@ void convert_one(into_run &r, size_t i)
         const bool partly = st != 0 && !e.msg.empty() && e.keep && any &&
                             kind_of(e.msg) == glyphwain::error_kind::faces_failed;
         rep.status = st == 0 ? "converted" : partly ? "partly" : "failed";
-        (st == 0 ? r.n.converted : partly ? r.n.partly : r.n.failed)++;
+        (st == 0 ? n.converted : partly ? n.partly : n.failed)++;
         if (partly)
-            r.n.converted++;
+            n.converted++;
         if (!partly && st != 0) {
             j.faces = 0;
             for (face_rep &f : rep.faces)
@@ -236,6 +237,10 @@ void convert_one(into_run &r, size_t i)
         }
     }
     drop_faces(c.faces);
+    std::lock_guard<std::mutex> l(r.mu);
+    for (auto [to, k] : {std::pair{&r.n.converted, n.converted}, {&r.n.partly, n.partly},
+                         {&r.n.empty, n.empty}, {&r.n.no_font, n.no_font}, {&r.n.failed, n.failed}})
+        *to += k;
     j.lines = std::move(log.text);
     j.diags = std::move(log.err_text);
     j.rep = std::move(rep);
@@ -373,8 +378,8 @@ struct stop_watch {
 // as the thread that draws it may be in the midst of a line.
 [[noreturn]] void stop_run(into_run &r, int bar_fd, const std::string &report, mode_t mode, int sig)
 {
-    std::lock_guard<std::mutex> lm(r.m.mu);
-    r.m.stopping = true;
+    // Never let go: the process ends here.
+    r.m.gate.lock();
     std::lock_guard<std::mutex> l(r.mu);
     if (!r.over) {
         constexpr char erase[] = "\r\033[K";
@@ -488,6 +493,12 @@ void print_files(into_run &r, logbuf &log, bar &b)
 
 int run_into(const run_opts &o, logbuf &log)
 {
+    // Each file's windows and tables from its thread's heap, kept for the
+    // next file: glibc would map and unmap each of a few hundred KiB, and in
+    // a process of several threads every unmapping stops the others' CPUs.
+    // What a file frees is reused, so the peak stays that of N files.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     into_run r;
     r.fopt = o;
     r.fopt.inputs.clear();
@@ -530,7 +541,7 @@ int run_into(const run_opts &o, logbuf &log)
         t.join();
 
     {
-        std::lock_guard<std::mutex> lm(r.m.mu);
+        std::unique_lock<std::shared_mutex> g(r.m.gate);
         std::lock_guard<std::mutex> l(r.mu);
         bar_erase(b);
         file_count &n = r.n;
