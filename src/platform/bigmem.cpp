@@ -1,5 +1,6 @@
 #include "platform/bigmem.h"
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -32,12 +33,22 @@ big_mem &big_mem::operator=(big_mem &&o) noexcept
 
 big_mem::~big_mem()
 {
-    if (p)
+    if (p && len < big_heap_max)
+        std::free(p);
+    else if (p)
         munmap(p, len);
 }
 
 big_mem big_alloc(size_t n)
 {
+    if (n < big_heap_max) {
+        big_mem b;
+        b.p = static_cast<unsigned char *>(std::malloc(n));
+        if (!b.p)
+            throw std::bad_alloc();
+        b.len = n;
+        return b;
+    }
     const size_t len = round_up(n, 4096);
     if (len < n || len > SIZE_MAX - huge)
         throw std::bad_alloc();

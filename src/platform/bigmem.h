@@ -8,9 +8,14 @@
 // The huge page size, on x86-64 and most others.
 inline constexpr size_t big_page = size_t(2) << 20;
 
+// Below this a buffer comes from the heap: a mapping of its own costs two
+// system calls, and in a process of several threads (--into's files) each
+// unmapping stops the other threads' CPUs to flush their TLBs.
+inline constexpr size_t big_heap_max = big_page / 2;
+
 struct big_mem {
     unsigned char *p = nullptr;
-    size_t len = 0;   // bytes mapped
+    size_t len = 0;   // bytes mapped, or allocated when below big_heap_max
 
     big_mem() = default;
     big_mem(const big_mem &) = delete;

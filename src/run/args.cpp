@@ -30,13 +30,14 @@ int jobs_value(const char *v)
 
 // The value of an option of the form --name=value; an option that needs a
 // value and has none prints the usage text.
-bool opt_value(const char *a, const char *name, std::string &v, logbuf &log)
+bool opt_value(const char *a, const char *name, std::string &v, logbuf &log,
+               const char *what = "N")
 {
     const size_t n = std::strlen(name);
     if (std::strncmp(a, name, n) != 0 || (a[n] != 0 && a[n] != '='))
         return false;
     if (a[n] == 0 || a[n + 1] == 0)
-        usage_err(log, a, (std::string("needs a value, as in ") + name + "=N").c_str());
+        usage_err(log, a, (std::string("needs a value, as in ") + name + "=" + what).c_str());
     v = a + n + 1;
     return true;
 }
@@ -62,6 +63,12 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             o.every = true;
         } else if (std::strcmp(a, "--outline") == 0) {
             o.outline = true;
+        } else if (opt_value(a, "--into", v, log, "DIR")) {
+            o.into = v;
+        } else if (opt_value(a, "--report", v, log, "FILE.json")) {
+            o.report = v;
+        } else if (std::strcmp(a, "--quiet") == 0) {
+            o.quiet = true;
         } else if (opt_value(a, "--face", v, log)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {
@@ -78,6 +85,20 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
     }
     if (o.every && !o.face.empty())
         usage_err(log, "--face and --all-faces", "one or the other");
+    if (!o.into.empty()) {
+        if (!o.face.empty() || o.what == rw_list)
+            usage_err(log, o.face.empty() ? "--list and --into" : "--face and --into",
+                       "one or the other");
+        if (i == argc)
+            usage_err(log, "INPUT", "missing operand");
+        o.inputs.assign(argv + i, argv + argc);
+        o.every = true;
+        if (o.jobs == 0)
+            o.jobs = default_jobs();
+        return;
+    }
+    if (o.quiet || !o.report.empty())
+        usage_err(log, o.quiet ? "--quiet" : "--report", "only with --into");
     const int need = o.what == rw_list ? 1 : 2;
     if (argc - i < need) {
         if (need == 1)

@@ -10,6 +10,7 @@ inline constexpr const char usage_txt[] =
 inline constexpr const char help_txt[] =
     "glyphwain  ver.0.00\n"
     "usage:\tglyphwain [options] macttf outputname\n"
+    "\tglyphwain [options] --into=DIR INPUT...\n"
     "\tglyphwain --list macttf\n"
     "Converts the Macintosh TrueType font in macttf to outputname.ttf.\n"
     "options (ahead of the operands):\n"
@@ -21,7 +22,12 @@ inline constexpr const char help_txt[] =
     "  --all-faces   convert every face, each to outputname-<face name>\n"
     "  --outline     a bitmap face as one TrueType file of pixel outlines per\n"
     "                size and style, outputname_<size>.ttf\n"
-    "  --jobs=N      export strikes on N threads (default: up to 4)\n"
+    "  --jobs=N      export strikes on N threads (default: up to 4); with --into,\n"
+    "                convert N files at once\n"
+    "  --into=DIR    convert every face of each INPUT, a file or a folder walked\n"
+    "                in name order, to DIR/<its path below the folder>-<face name>\n"
+    "  --quiet       with --into: only each file's first and last line\n"
+    "  --report=FILE.json  with --into: what became of each file, as JSON\n"
     "  --list        list the faces of macttf and exit\n"
     "  --help        print this text and exit\n"
     "  --version     print the version and exit\n";

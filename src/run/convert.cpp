@@ -210,7 +210,10 @@ void face_failed(glyphwain::face_result *r, const std::string &msg)
 // the last when any did, keeping the outputs of those that succeeded.
 run_end convert_all(run_ctx &c)
 {
-    const std::vector<std::string> names = face_names(c.all, c.opt.ofn);
+    const std::vector<std::string> names = c.names ? *c.names : face_names(c.all, c.opt.ofn);
+    // Names settled from an earlier reading of a file that has changed since.
+    if (names.size() != c.all.sfnt.size() + c.all.classic.size())
+        quit(changed_err);
     if (names.empty())
         quit(not_macttf);
     size_t failed = 0, tried = 0;

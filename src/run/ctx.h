@@ -14,6 +14,10 @@
 #include "sfnt_in/tbl.h"
 #include "ttf_out/plan.h"
 
+// A file whose faces were counted and named before its run, and that holds
+// others when it is read again.
+inline constexpr char changed_err[] = "inp-file changed while the run read it";
+
 enum run_what { rw_convert, rw_list, rw_help, rw_version };
 
 struct run_opts {
@@ -27,6 +31,10 @@ struct run_opts {
     bool outline = false; // --outline
     std::string ifn;     // input path
     std::string ofn;     // output base name
+    std::string into;    // --into=DIR: every input below DIR; empty without it
+    std::vector<std::string> inputs;   // --into's INPUT operands
+    bool quiet = false;  // --quiet: each file's first and last line alone
+    std::string report;  // --report=FILE.json; empty without it
 };
 
 struct run_ctx {
@@ -40,6 +48,9 @@ struct run_ctx {
     // How each face ended, for a caller of the library that asked; null
     // for the command line, which only prints it.
     std::vector<glyphwain::face_result> *results = nullptr;
+    // --all-faces: the face names, when settled before the run with those
+    // of other files (--into); null: the run settles its own.
+    const std::vector<std::string> *names = nullptr;
 };
 
 // The run of c's options over the faces found in c.file: the --list lines,

@@ -17,6 +17,7 @@ constexpr err_text texts[] = {
     {starts, "glyphwain  ver.", error_kind::usage},
     {starts, "cannot open inp-file", error_kind::input_unreadable},
     {starts, "cannot make a temporary file for the BinHex stream", error_kind::input_unreadable},
+    {starts, "inp-file changed while the run read it", error_kind::input_unreadable},
     {starts, "file is not macttf", error_kind::not_a_font},
     {holds, " is not TrueType (version ", error_kind::not_a_font},
     {holds, " is a stub, no bitmap", error_kind::not_a_font},

@@ -88,21 +88,27 @@ std::string face_name(all_faces &af, size_t i)
     return nm.empty() ? "face" + std::to_string(i + 1) : nm;
 }
 
-std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
+std::vector<face_stem> face_stems(all_faces &af)
+{
+    std::vector<face_stem> st;
+    const size_t n = af.sfnt.size() + af.classic.size();
+    for (size_t i = 0; i < n; i++)
+        st.push_back({face_name(af, i), i < af.sfnt.size()
+                                            ? sfnt_outputs(sfnt_info(af, i))
+                                            : classic_outputs(af.classic[i - af.sfnt.size()])});
+    return st;
+}
+
+std::vector<std::string> settle_names(const std::vector<face_stem> &st, const std::string &ofn,
+                                      names_taken &t)
 {
     const size_t slash = ofn.rfind('/');
     const size_t base = ofn.size() - (slash == std::string::npos ? 0 : slash + 1);
+    const std::string head = ofn + "-";
     std::vector<std::string> out;
-    std::set<std::string> names, files;   // files: each name with what follows it
-    // Per name and room, the suffix below which every name is taken: a
-    // file of many faces of one name is not walked again for each.
-    std::map<std::pair<std::string, long>, int> from;
-    const size_t n = af.sfnt.size() + af.classic.size();
-    for (size_t i = 0; i < n; i++) {
-        const std::string nm = face_name(af, i);
-        const std::vector<std::string> sfx = i < af.sfnt.size()
-                                                 ? sfnt_outputs(sfnt_info(af, i))
-                                                 : classic_outputs(af.classic[i - af.sfnt.size()]);
+    for (const face_stem &fs : st) {
+        const std::string &nm = fs.name;
+        const std::vector<std::string> &sfx = fs.outs;
         size_t longest = 0;
         for (const std::string &x : sfx)
             longest = std::max(longest, x.size());
@@ -116,22 +122,28 @@ std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
             return cut(nm, room - long(tail.size())) + tail;
         };
         const auto free_k = [&](const std::string &u) {
-            if (names.count(u))
+            if (t.names.count(head + u))
                 return false;
             return std::none_of(sfx.begin(), sfx.end(),
-                                [&](const std::string &x) { return files.count(u + x) != 0; });
+                                [&](const std::string &x) { return t.files.count(head + u + x) != 0; });
         };
-        int &k0 = from.try_emplace({nm, room}, 1).first->second;
-        while (names.count(name_k(k0)))
+        int &k0 = t.from.try_emplace({head + nm, room}, 1).first->second;
+        while (t.names.count(head + name_k(k0)))
             k0++;
         int k = k0;
         while (!free_k(name_k(k)))
             k++;
         const std::string u = name_k(k);
-        names.insert(u);
+        t.names.insert(head + u);
         for (const std::string &x : sfx)
-            files.insert(u + x);
+            t.files.insert(head + u + x);
         out.push_back(u);
     }
     return out;
+}
+
+std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
+{
+    names_taken t;
+    return settle_names(face_stems(af), ofn, t);
 }

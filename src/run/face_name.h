@@ -1,6 +1,9 @@
 // The names --all-faces gives each face's outputs.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "run/faces.h"
 
@@ -23,3 +26,27 @@ std::string face_name(all_faces &af, size_t i);
 // cut so that the face's longest output, under its temporary name, fits a
 // file name.
 std::vector<std::string> face_names(all_faces &af, const std::string &ofn);
+
+// A face's own name and the endings of every output a run of it may write
+// (".ttf", "_12", "_12.bdf", ...), before the name is made unique.
+struct face_stem {
+    std::string name;
+    std::vector<std::string> outs;
+};
+
+std::vector<face_stem> face_stems(all_faces &af);
+
+// The names taken so far, as whole paths (outputname-<face name>, and with
+// each output's ending), so that the faces of several files settled one
+// after another in one of these never write one name.
+struct names_taken {
+    std::set<std::string> names, files;
+    // Per name and room, the suffix below which every name is taken: a
+    // file of many faces of one name is not walked again for each.
+    std::map<std::pair<std::string, long>, int> from;
+};
+
+// face_names of the faces st tells of, for outputs named ofn-<face name>,
+// free of every name t holds, which takes theirs.
+std::vector<std::string> settle_names(const std::vector<face_stem> &st, const std::string &ofn,
+                                      names_taken &t);

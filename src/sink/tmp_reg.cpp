@@ -18,14 +18,19 @@ std::atomic<int> reg_hint{0};   // where the last free slot was found
 extern "C" void on_signal(int sig)
 {
     const int saved = errno;
-    for (std::atomic<char *> &s : reg)
-        if (char *p = s.exchange(nullptr))
-            unlink(p);   // the path stays allocated: the process is ending
+    tmp_reg_clear();
     errno = saved;
     // SA_RESETHAND gave the signal back its default action; blocked until
     // the handler returns, it then ends the process.
     raise(sig);
 }
+}
+
+void tmp_reg_clear()
+{
+    for (std::atomic<char *> &s : reg)
+        if (char *p = s.exchange(nullptr))
+            unlink(p);   // the path stays allocated: the process is ending
 }
 
 int tmp_reg_add(const char *path)
