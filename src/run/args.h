@@ -21,6 +21,7 @@ inline constexpr const char help_txt[] =
     "  --all-faces   convert every face, each to outputname-<face name>\n"
     "  --outline     a bitmap face as one TrueType file of pixel outlines per\n"
     "                size and style, outputname_<size>.ttf\n"
+    "  --woff2       also write each .ttf as .woff2 beside it, for web pages\n"
     "  --jobs=N      export strikes on N threads (default: up to 4)\n"
     "  --list        list the faces of macttf and exit\n"
     "  --help        print this text and exit\n"

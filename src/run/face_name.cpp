@@ -11,6 +11,7 @@
 #include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
 #include "sink/tmp_name.h"
+#include "sink/woff2_sink.h"
 
 std::string safe_name(const std::string &s)
 {
@@ -100,9 +101,13 @@ std::vector<std::string> face_names(all_faces &af, const std::string &ofn)
     const size_t n = af.sfnt.size() + af.classic.size();
     for (size_t i = 0; i < n; i++) {
         const std::string nm = face_name(af, i);
-        const std::vector<std::string> sfx = i < af.sfnt.size()
-                                                 ? sfnt_outputs(sfnt_info(af, i))
-                                                 : classic_outputs(af.classic[i - af.sfnt.size()]);
+        std::vector<std::string> sfx = i < af.sfnt.size()
+                                           ? sfnt_outputs(sfnt_info(af, i))
+                                           : classic_outputs(af.classic[i - af.sfnt.size()]);
+        // --woff2's file beside each .ttf.
+        for (size_t k = 0, m = sfx.size(); k < m; k++)
+            if (sfx[k].ends_with(".ttf"))
+                sfx.push_back(woff2_path(sfx[k]));
         size_t longest = 0;
         for (const std::string &x : sfx)
             longest = std::max(longest, x.size());
