@@ -111,6 +111,7 @@ struct options {
     bool all_faces = false;        // --all-faces: every face, to output-<face name>
     bool bdf = false;              // --bdf: also each strike as output_<size>.bdf
     bool outline = false;          // --outline: a bitmap face as output_<size>.ttf, outlines traced
+    bool woff2 = false;            // --woff2: each .ttf also as .woff2 beside it
 };
 
 // What made a run, or one face of it, fail: each "error : " line the

@@ -69,6 +69,8 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             o.report = v;
         } else if (std::strcmp(a, "--quiet") == 0) {
             o.quiet = true;
+        } else if (std::strcmp(a, "--woff2") == 0) {
+            o.woff2 = true;
         } else if (opt_value(a, "--face", v, log)) {
             o.face = v;
         } else if (std::strcmp(a, "--list") == 0) {

@@ -22,6 +22,7 @@ inline constexpr const char help_txt[] =
     "  --all-faces   convert every face, each to outputname-<face name>\n"
     "  --outline     a bitmap face as one TrueType file of pixel outlines per\n"
     "                size and style, outputname_<size>.ttf\n"
+    "  --woff2       also write each .ttf as .woff2 beside it, for web pages\n"
     "  --jobs=N      export strikes on N threads (default: up to 4); with --into,\n"
     "                convert N files at once\n"
     "  --into=DIR    convert every face of each INPUT, a file or a folder walked\n"

@@ -18,6 +18,7 @@
 #include "run/err_kind.h"
 #include "run/face_name.h"
 #include "run/ctx.h"
+#include "sink/woff2_sink.h"
 #include "cmap/cmap_choice.h"
 #include "sfnt_in/locate.h"
 #include "ttf_out/dir.h"
@@ -71,8 +72,11 @@ bool outline_face(run_ctx &c, const sfnt_face &f, const cmap_choice &cm, glyphwa
 // they are complete, ends the run (or with --all-faces the face) otherwise.
 // False: -be or --bdf asked for the strikes of an sfnt face that has none,
 // and it got its .ttf alone.
-bool convert_face(run_ctx &c, glyphwain::sink &sink, size_t n, const std::string &ofn)
+bool convert_face(run_ctx &c, glyphwain::sink &to, size_t n, const std::string &ofn)
 {
+    // --woff2: every .ttf the face's writers commit is compressed beside it.
+    woff2_sink woff2(to);
+    glyphwain::sink &sink = c.opt.woff2 ? woff2 : to;
     const bool strikes = c.opt.be || c.opt.bdf;
     if (n >= c.all.sfnt.size()) {
         // A classic family: bitmap-only TrueType, and with -be or --bdf its
@@ -279,7 +283,10 @@ int end_conv(run_ctx &c, const run_end &q)
             const size_t n = std::strlen(x);
             return failed.size() >= n && failed.compare(failed.size() - n, n, x) == 0;
         };
-        const char *err = ends(".ttf") ? ttf_write_err : ends(".bdf") ? bdf_write_err : bmf_write_err;
+        const char *err = ends(".ttf")     ? ttf_write_err
+                          : ends(".woff2") ? woff2_write_err
+                          : ends(".bdf")   ? bdf_write_err
+                                           : bmf_write_err;
         return end_run(run_end{err, {}}, c.log);
     }
     return end_run(q, c.log);
@@ -296,6 +303,7 @@ run_opts opts_of(const glyphwain::options &o)
     r.face = o.face;
     r.every = o.all_faces;
     r.outline = o.outline;
+    r.woff2 = o.woff2;
     r.ofn = o.output;
     return r;
 }

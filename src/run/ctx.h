@@ -29,6 +29,7 @@ struct run_opts {
     std::string face;    // --face=N or --face=NAME; empty: the default face
     bool every = false;  // --all-faces
     bool outline = false; // --outline
+    bool woff2 = false;  // --woff2
     std::string ifn;     // input path
     std::string ofn;     // output base name
     std::string into;    // --into=DIR: every input below DIR; empty without it

@@ -36,6 +36,7 @@ constexpr err_text texts[] = {
     {starts, "converted cmap outgrows format 4", error_kind::unsupported},
     {starts, "cannot open out-file(", error_kind::output_refused},
     {starts, "cannot write out-file(", error_kind::output_refused},
+    {starts, "cannot compress out-file(", error_kind::output_refused},
     {holds, ") is the inp-file", error_kind::output_refused},
     {ends, " too large", error_kind::output_refused},
     {starts, "out of memory", error_kind::out_of_memory},

@@ -11,6 +11,7 @@
 #include "platform/mac_roman.h"
 #include "sfnt_in/face_info.h"
 #include "sink/tmp_name.h"
+#include "sink/woff2_sink.h"
 
 std::string safe_name(const std::string &s)
 {
@@ -92,10 +93,16 @@ std::vector<face_stem> face_stems(all_faces &af)
 {
     std::vector<face_stem> st;
     const size_t n = af.sfnt.size() + af.classic.size();
-    for (size_t i = 0; i < n; i++)
-        st.push_back({face_name(af, i), i < af.sfnt.size()
+    for (size_t i = 0; i < n; i++) {
+        std::vector<std::string> outs = i < af.sfnt.size()
                                             ? sfnt_outputs(sfnt_info(af, i))
-                                            : classic_outputs(af.classic[i - af.sfnt.size()])});
+                                            : classic_outputs(af.classic[i - af.sfnt.size()]);
+        // --woff2's file beside each .ttf.
+        for (size_t k = 0, m = outs.size(); k < m; k++)
+            if (outs[k].ends_with(".ttf"))
+                outs.push_back(woff2_path(outs[k]));
+        st.push_back({face_name(af, i), std::move(outs)});
+    }
     return st;
 }
 

@@ -22,7 +22,8 @@ std::string face_name(all_faces &af, size_t i);
 // face has, or one of whose outputs an earlier face's would take, gets the
 // next free -2, -3, ... The outputs counted are every file a run of the
 // face may write, whatever its options (its .ttf files, each strike's bmf
-// and BDF file, and --outline's file of each strike), so that its name is the same in every run. Each name is
+// and BDF file, --outline's file of each strike, and --woff2's file beside
+// each .ttf), so that its name is the same in every run. Each name is
 // cut so that the face's longest output, under its temporary name, fits a
 // file name.
 std::vector<std::string> face_names(all_faces &af, const std::string &ofn);

@@ -14,3 +14,9 @@ add_test(NAME outline.pango
 set_tests_properties(outline.pango PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})
+# --outline --woff2 files drawn by headless Chromium against their strikes.
+add_test(NAME outline.browser
+         COMMAND /usr/bin/python3 ${outline_dir}/check_browser.py $<TARGET_FILE:glyphwain>)
+set_tests_properties(outline.browser PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 600
+  ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})

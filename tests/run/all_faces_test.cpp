@@ -3,6 +3,7 @@
 // a Mac zip leaves in __MACOSX above the unzipped file.
 #include <glyphwain/convert.h>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <set>
 #include <sys/stat.h>
 #include "classic/family_kit.h"
@@ -46,7 +47,8 @@ std::vector<std::string> face_lines(const std::vector<std::string> &lines)
 {
     std::vector<std::string> out;
     for (const std::string &l : lines)
-        if (l.rfind("face ", 0) == 0 && l.find(": no bitmap strikes") == std::string::npos)
+        if (l.rfind("face ", 0) == 0 && l.size() > 5 && std::isdigit(uint8_t(l[5])) &&
+            l.find(": no bitmap strikes") == std::string::npos)
             out.push_back(l.substr(l.find(": ") + 2));
     return out;
 }
@@ -242,10 +244,11 @@ TEST(all_faces, output_names_never_collide_and_fit)
     longs.insert(longs.begin(), {{"sfnt", 128, named_font(a290 + "one", "Regular", "", true)},
                                  {"sfnt", 129, named_font(a290 + "two", "Regular", "", true)},
                                  {"sfnt", 130, named_font("Short", "", "Short", true)}});
-    // The longest output of a face with one 8-pixel strike ends _8.bdf, a
-    // classic Bold Italic one _12_BoldItalic.bdf: "o-", the name and these
-    // take all but the 10 bytes of the temporary ending.
-    const size_t sfnt_room = 255 - 10 - 2 - 6, cls_room = 255 - 10 - 2 - 18;
+    // The longest output of a face with one 8-pixel strike ends _8.woff2
+    // (--woff2 beside --outline's _8.ttf), a classic Bold Italic one
+    // _12_BoldItalic.woff2: "o-", the name and these take all but the 10
+    // bytes of the temporary ending.
+    const size_t sfnt_room = 255 - 10 - 2 - 8, cls_room = 255 - 10 - 2 - 20;
     struct {
         const char *what;
         bytes fork;
@@ -253,7 +256,7 @@ TEST(all_faces, output_names_never_collide_and_fit)
         size_t longest;   // the longest file name written
     } cases[] = {
         {"a family named as another's style", make_fork(bbold).b, {"B_Bold", "B-2"},
-         std::string("o-B-2_12_Bold.bdf").size()},
+         std::string("o-B-2_12_Bold.woff2").size()},
         {"names too long, the same once cut", make_fork(longs).b,
          {a290.substr(0, sfnt_room), a290.substr(0, sfnt_room - 2) + "-2", "Short",
           c250.substr(0, cls_room)},
@@ -263,7 +266,8 @@ TEST(all_faces, output_names_never_collide_and_fit)
         scratch s, out;
         write_file(s / "in.rsrc", c.fork);
         // In another folder: only the file name's own bytes count.
-        run_res r = run_gw({"--all-faces", "-be", "--bdf", "in.rsrc", out / "o"}, s.dir);
+        run_res r = run_gw({"--all-faces", "-be", "--bdf", "--outline", "--woff2", "in.rsrc", out / "o"},
+                           s.dir);
         EXPECT_EQ(r.last(), "complete") << c.what;
         EXPECT_EQ(face_lines(r.lines), c.names) << c.what;
         EXPECT_EQ(face_lines(run_gw({"--all-faces", "in.rsrc", "o"}, s.dir).lines), c.names) << c.what;
@@ -275,7 +279,7 @@ TEST(all_faces, output_names_never_collide_and_fit)
         std::vector<glyphwain::output> by_jobs[2];
         for (int j : {0, 1}) {
             glyphwain::options o;
-            o.all_faces = o.be = o.bdf = true;
+            o.all_faces = o.be = o.bdf = o.outline = o.woff2 = true;
             o.jobs = j == 0 ? 1 : 8;
             o.output = "o";
             glyphwain::mem_sink ms;

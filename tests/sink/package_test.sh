@@ -36,15 +36,17 @@ for kind in static shared; do
 done
 
 # pkg-config.
-pc=$(PKG_CONFIG_PATH="$S/$libdir/pkgconfig" pkg-config --cflags --libs glyphwain) ||
+# A static library's own libraries come with --static (Requires.private).
+pc=$(PKG_CONFIG_PATH="$S/$libdir/pkgconfig" pkg-config --static --cflags --libs glyphwain) ||
     fail "pkg-config"
+echo "$pc" | grep -q -- -lwoff2enc || fail "pkg-config --static lacks libwoff2enc: $pc"
 c++ -std=c++20 -o "$work/c-pc" "$src/tests/sink/consumer/main.cpp" $pc || fail "build with $pc"
 (cd "$work" && ./c-pc "$sample" out-pc >c-pc.out) || fail "pkg-config consumer: status $?"
 grep -q "$want" "$work/c-pc.out" || fail "pkg-config consumer: $(cat "$work/c-pc.out")"
 
 # The archive in a shared library of the consumer's own.
 c++ -std=c++20 -shared -fPIC -I"$S/include" -o "$work/libmine.so" \
-    "$src/tests/sink/consumer/shared.cpp" "$S/$libdir/libglyphwain.a" -pthread ||
+    "$src/tests/sink/consumer/shared.cpp" "$S/$libdir/libglyphwain.a" -pthread -lwoff2enc ||
     fail "the static archive linked into a shared library"
 cat >"$work/use.c" <<'END'
 int mine_status(const char *path);

@@ -22,7 +22,7 @@ fi
 awk '/^```cpp$/ { on = 1; next } /^```$/ { on = 0 } on' "$src/README.md" >"$work/example.cpp"
 grep -q '^#include <glyphwain/convert.h>$' "$work/example.cpp"
 cd "$work"
-c++ -std=c++20 -I$PREFIX/include example.cpp $PREFIX/lib/libglyphwain.a -lpthread
+c++ -std=c++20 -I$PREFIX/include example.cpp $PREFIX/lib/libglyphwain.a -lpthread $(pkg-config --libs libwoff2enc)
 mkdir lib cli
 (cd lib && ../a.out "$src/samples/gwsample.mac" sample >lines)
 (cd cli && "$bin" -be "$src/samples/gwsample.mac" sample >lines)

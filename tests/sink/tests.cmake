@@ -8,3 +8,9 @@ add_test(NAME sink.package
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh ${PROJECT_SOURCE_DIR}
           ${CMAKE_CURRENT_BINARY_DIR}/package)
 set_tests_properties(sink.package PROPERTIES TIMEOUT 900)
+# --woff2: every .woff2 of the fixed inputs through fontTools and
+# ots-sanitize, against the .ttf beside it.
+add_test(NAME sink.woff2
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_woff2.py $<TARGET_FILE:glyphwain>)
+set_tests_properties(sink.woff2 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
+  ENVIRONMENT GW_TMP=${CMAKE_CURRENT_BINARY_DIR})

@@ -19,9 +19,11 @@ dev=$(ls "$tmp"/pkg/glyphwain-dev_*.deb)
 v=$(dpkg-deb -f "$deb" Version)
 [ "$v" = "$version" ] || fail "package version $v, not $version"
 deps=$(dpkg-deb -f "$deb" Depends)
-for d in libc6 libpng16-16; do
+for d in libc6 libpng16-16 libwoff1; do
     echo "$deps" | grep -q "$d" || fail "Depends lacks $d: $deps"
 done
+devdeps=$(dpkg-deb -f "$dev" Depends)
+echo "$devdeps" | grep -q libwoff-dev || fail "-dev Depends lacks libwoff-dev: $devdeps"
 list=$(dpkg-deb -c "$deb")
 for f in usr/bin/glyphwain usr/bin/bmfview usr/share/man/man1/glyphwain.1.gz \
          usr/share/man/man1/bmfview.1.gz; do
