@@ -58,9 +58,9 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             if (o.jobs == 0)
                 usage_err(log, a, "N must be a positive number");
         } else if (std::strcmp(a, "--all-tables") == 0) {
-            o.all = true;
+            o.all_tables = true;
         } else if (std::strcmp(a, "--all-faces") == 0) {
-            o.every = true;
+            o.all_faces = true;
         } else if (std::strcmp(a, "--outline") == 0) {
             o.outline = true;
         } else if (opt_value(a, "--into", v, log, "DIR")) {
@@ -85,7 +85,7 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
             ldiag(log, "%s: unknown option, skipped", a);
         }
     }
-    if (o.every && !o.face.empty())
+    if (o.all_faces && !o.face.empty())
         usage_err(log, "--face and --all-faces", "one or the other");
     if (!o.into.empty()) {
         if (!o.face.empty() || o.what == rw_list)
@@ -94,7 +94,7 @@ void read_args(int argc, char **argv, run_opts &o, logbuf &log)
         if (i == argc)
             usage_err(log, "INPUT", "missing operand");
         o.inputs.assign(argv + i, argv + argc);
-        o.every = true;
+        o.all_faces = true;
         if (o.jobs == 0)
             o.jobs = default_jobs();
         return;

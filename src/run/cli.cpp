@@ -31,7 +31,7 @@ std::optional<run_end> run_seq(run_ctx &c, int argc, char **argv, const run_conv
 int run_args(int argc, char **argv, logbuf &log, glyphwain::sink &sink, const run_conv &conv,
              const run_into_fn &into)
 {
-    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log, .sink = sink};
+    run_ctx c{.opt = {}, .file_fd = {}, .file = {}, .found = {}, .faces = {}, .log = log, .sink = sink};
     int into_status = 0;
     const std::optional<run_end> e =
         run_caught([&] { return run_seq(c, argc, argv, conv, into, into_status); });
@@ -39,7 +39,7 @@ int run_args(int argc, char **argv, logbuf &log, glyphwain::sink &sink, const ru
     // A command line that had to print its usage says so in its status.
     if (e && e->msg == usage_txt)
         status = 2;
-    drop_faces(c.faces);
+    drop_faces(c.found);
     if (log.to)
         std::fflush(log.to);
     return status;

@@ -78,29 +78,29 @@ bool convert_face(run_ctx &c, glyphwain::sink &to, size_t n, const std::string &
     woff2_sink woff2(to);
     glyphwain::sink &sink = c.opt.woff2 ? woff2 : to;
     const bool strikes = c.opt.be || c.opt.bdf;
-    if (n >= c.all.sfnt.size()) {
+    if (n >= c.faces.sfnt.size()) {
         // A classic family: bitmap-only TrueType, and with -be or --bdf its
         // strike files first, which say the fonts' warnings.
-        const classic_face &cf = c.all.classic[n - c.all.sfnt.size()];
+        const classic_face &cf = c.faces.classic[n - c.faces.sfnt.size()];
         if (classic_stub(cf))
             quit("face " + std::to_string(n + 1) +
                  " is a stub, no bitmap: its fonts end before their location tables");
         logbuf said;
         if (strikes &&
-            export_classic(c.faces.in, cf, sink, ofn, c.opt.be, c.opt.bdf, c.log) == 0) {
+            export_classic(c.found.in, cf, sink, ofn, c.opt.be, c.opt.bdf, c.log) == 0) {
             if (c.opt.be)
                 quit("face " + std::to_string(n + 1) +
                      ": every font of the classic family was refused, no bmf file written");
             quit(no_bdf_err);
         }
         logbuf &warn = strikes ? said : c.log;
-        const int ttfs = c.opt.outline ? classic_outline(c.faces.in, cf, sink, ofn, c.log, warn)
-                                       : classic_ttf(c.faces.in, cf, sink, ofn, c.log, warn);
+        const int ttfs = c.opt.outline ? classic_outline(c.found.in, cf, sink, ofn, c.log, warn)
+                                       : classic_ttf(c.found.in, cf, sink, ofn, c.log, warn);
         if (ttfs == 0 && !strikes)
             quit("face " + std::to_string(n + 1) + " has no bitmap font that could be read");
         return true;
     }
-    const std::shared_ptr<const sfnt_face> fp = face_font(c.all, n);
+    const std::shared_ptr<const sfnt_face> fp = face_font(c.faces, n);
     const sfnt_face &f = *fp;
     const cmap_choice cm = choose_cmap(f);
     if (c.opt.outline && has_outlines(f.font))
@@ -111,7 +111,7 @@ bool convert_face(run_ctx &c, glyphwain::sink &to, size_t n, const std::string &
     // user asked for its outlines too, and the bitmaps take nothing from it.
     const bool bare = strikes && !f.strikes;
     tbl_plan plan;
-    plan_tbl(f, c.opt.be && !bare, c.opt.all, plan, c.log);
+    plan_tbl(f, c.opt.be && !bare, c.opt.all_tables, plan, c.log);
     ofile out;   // the .ttf while it is written: dropped unless committed
     // Last, so that its threads end before the face and map they read.
     bmf_export_ptr bmf;
@@ -134,7 +134,7 @@ bool convert_face(run_ctx &c, glyphwain::sink &to, size_t n, const std::string &
 run_end no_strikes(run_ctx &c, size_t n)
 {
     const std::string &o = c.opt.ofn;
-    return run_end{missing_tbl(face_at(c.all, n)->loc) + bitmap_hint(c.all, n),
+    return run_end{missing_tbl(face_at(c.faces, n)->loc) + bitmap_hint(c.faces, n),
                    o + ": no bitmap strikes; " + o + ".ttf holds the outlines", true};
 }
 
@@ -214,9 +214,9 @@ void face_failed(glyphwain::face_result *r, const std::string &msg)
 // the last when any did, keeping the outputs of those that succeeded.
 run_end convert_all(run_ctx &c)
 {
-    const std::vector<std::string> names = c.names ? *c.names : face_names(c.all, c.opt.ofn);
+    const std::vector<std::string> names = c.names ? *c.names : face_names(c.faces, c.opt.ofn);
     // Names settled from an earlier reading of a file that has changed since.
-    if (names.size() != c.all.sfnt.size() + c.all.classic.size())
+    if (names.size() != c.faces.sfnt.size() + c.faces.classic.size())
         quit(changed_err);
     if (names.empty())
         quit(not_macttf);
@@ -224,7 +224,7 @@ run_end convert_all(run_ctx &c)
     for (size_t n = 0; n < names.size(); n++) {
         glyphwain::face_result *fr = note_face(c, n, names[n]);
         // A stub has nothing to convert: it is no face that failed.
-        if (stub_face(c.all, n)) {
+        if (stub_face(c.faces, n)) {
             lprintf(c.log, "skipped: face %zu (%s) is a stub, no bitmap\n", n + 1,
                     names[n].c_str());
             if (fr)
@@ -258,15 +258,15 @@ run_end convert_all(run_ctx &c)
 std::optional<run_end> convert_faces(run_ctx &c)
 {
     if (c.opt.what == rw_list) {
-        list_faces(c.all, c.log);
+        list_faces(c.faces, c.log);
         return std::nullopt;
     }
-    if (c.opt.every)
+    if (c.opt.all_faces)
         return convert_all(c);
-    const size_t n = choose_face(c.all, c.opt.face);
+    const size_t n = choose_face(c.faces, c.opt.face);
     // The face's result takes the run's end, when run_result has it.
-    glyphwain::face_result *fr = note_face(c, n, c.results ? face_name(c.all, n) : "");
-    if (fr && stub_face(c.all, n))
+    glyphwain::face_result *fr = note_face(c, n, c.results ? face_name(c.faces, n) : "");
+    if (fr && stub_face(c.faces, n))
         fr->status = glyphwain::face_status::skipped;
     face_sink fs(c.sink, fr ? &fr->outputs : nullptr);
     if (!convert_face(c, fs, n, c.opt.ofn))
@@ -298,10 +298,10 @@ run_opts opts_of(const glyphwain::options &o)
     r.what = o.list ? rw_list : rw_convert;
     r.be = o.be;
     r.bdf = o.bdf;
-    r.all = o.all_tables;
+    r.all_tables = o.all_tables;
     r.jobs = o.jobs > 0 ? std::min(o.jobs, jobs_max) : default_jobs();
     r.face = o.face;
-    r.every = o.all_faces;
+    r.all_faces = o.all_faces;
     r.outline = o.outline;
     r.woff2 = o.woff2;
     r.ofn = o.output;
@@ -328,7 +328,7 @@ glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
         r.error = kind_of(msg);
         // A run of one face ends as its face does; that face keeps its
         // outputs only when the run does.
-        if (!c.opt.every && c.results && !c.results->empty() && !msg.empty()) {
+        if (!c.opt.all_faces && c.results && !c.results->empty() && !msg.empty()) {
             glyphwain::face_result &f = c.results->back();
             if (f.status == glyphwain::face_status::converted)
                 face_failed(&f, msg);
@@ -341,7 +341,7 @@ glyphwain::result run_result(run_ctx &c, const std::optional<run_end> &e)
         c.sink.finish(false, failed);
         r.status = 0;
     }
-    drop_faces(c.faces);
+    drop_faces(c.found);
     if (c.results)
         r.faces = std::move(*c.results);
     r.lines = std::move(c.log.text);
@@ -361,12 +361,12 @@ result convert(const void *data, size_t size, const options &o, sink &s)
     static const unsigned char none = 0;   // the bytes of an empty input
     logbuf log;
     std::vector<face_result> faces;
-    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
+    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .found = {}, .faces = {}, .log = log,
               .sink = s, .results = &faces};
     c.file = inp_file{-1, size, data ? static_cast<const unsigned char *>(data) : &none};
     return run_result(c, run_caught([&c] {
-        find_faces(c.file, c.faces);
-        gather_faces(c.file, c.faces, c.all);
+        find_faces(c.file, c.found);
+        gather_faces(c.file, c.found, c.faces);
         return convert_faces(c);
     }));
 }

@@ -24,10 +24,10 @@ struct run_opts {
     run_what what = rw_convert;
     bool be = false;     // -be
     bool bdf = false;    // --bdf
-    bool all = false;    // --all-tables
+    bool all_tables = false;   // --all-tables
     int jobs = 0;        // --jobs=N; 0 until the default is chosen
     std::string face;    // --face=N or --face=NAME; empty: the default face
-    bool every = false;  // --all-faces
+    bool all_faces = false;    // --all-faces
     bool outline = false; // --outline
     bool woff2 = false;  // --woff2
     std::string ifn;     // input path
@@ -42,8 +42,8 @@ struct run_ctx {
     run_opts opt;
     unique_fd file_fd; // the input's descriptor, when it is a file
     inp_file file;     // the input as opened (or its companion)
-    face_set faces;    // the containers found in it
-    all_faces all;     // its faces, numbered
+    face_set found;    // the containers found in it
+    all_faces faces;   // its faces, numbered
     logbuf &log;
     glyphwain::sink &sink;   // where every output goes
     // How each face ended, for a caller of the library that asked; null

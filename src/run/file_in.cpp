@@ -72,7 +72,7 @@ result convert_file(const std::string &path, const options &o, sink &s)
 {
     logbuf log;
     std::vector<face_result> faces;
-    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
+    run_ctx c{.opt = opts_of(o), .file_fd = {}, .file = {}, .found = {}, .faces = {}, .log = log,
               .sink = s, .results = &faces};
     c.opt.ifn = path;
     return run_result(c, run_caught([&c] { return convert_path(c); }));

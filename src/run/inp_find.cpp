@@ -38,9 +38,9 @@ void take_input(run_ctx &c, inp_got in)
 
 void swap_input(run_ctx &c, inp_got in)
 {
-    drop_faces(c.faces);
+    drop_faces(c.found);
     take_input(c, std::move(in));
-    find_faces(c.file, c.faces);
+    find_faces(c.file, c.found);
 }
 }
 
@@ -70,13 +70,13 @@ void find_inp(run_ctx &c, const inp_store &st)
                  "copying (looked for ._" + nm + ", .AppleDouble/" + nm + " and __MACOSX/\u2026/._" +
                  nm + ")");
     }
-    find_faces(c.file, c.faces);
-    gather_faces(c.file, c.faces, c.all);
-    if (c.all.sfnt.empty() && c.all.classic.empty()) {
+    find_faces(c.file, c.found);
+    gather_faces(c.file, c.found, c.faces);
+    if (c.faces.sfnt.empty() && c.faces.classic.empty()) {
         inp_got cp = companion(c, st);
         if (cp.found && cp.file.size > 0) {
             swap_input(c, std::move(cp));
-            gather_faces(c.file, c.faces, c.all);
+            gather_faces(c.file, c.found, c.faces);
         }
     }
 }

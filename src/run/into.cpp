@@ -185,7 +185,7 @@ void convert_one(into_run &r, size_t i)
     logbuf log;
     std::vector<glyphwain::face_result> faces;
     into_sink sink(r.m);
-    run_ctx c{.opt = r.fopt, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = log,
+    run_ctx c{.opt = r.fopt, .file_fd = {}, .file = {}, .found = {}, .faces = {}, .log = log,
               .sink = sink, .results = &faces, .names = &j.names};
     c.opt.ifn = j.f.path;
     c.opt.ofn = j.ofn;
@@ -193,7 +193,7 @@ void convert_one(into_run &r, size_t i)
     file_rep rep{.rel = j.f.rel, .path = j.f.path, .kind = {}, .status = {}, .line = {}, .faces = {}};
     for (const glyphwain::face_result &f : faces)
         rep.faces.push_back({.number = f.number, .name = f.name,
-                             .kind = face_kind(c.all, size_t(f.number - 1)),
+                             .kind = face_kind(c.faces, size_t(f.number - 1)),
                              .status = status_name(f.status), .error = kind_name(f.error),
                              .line = {}, .outputs = {}});
     const bool none = e.msg == not_macttf;
@@ -236,7 +236,7 @@ void convert_one(into_run &r, size_t i)
                 f.outputs.clear();
         }
     }
-    drop_faces(c.faces);
+    drop_faces(c.found);
     std::lock_guard<std::mutex> l(r.mu);
     for (auto [to, k] : {std::pair{&r.n.converted, n.converted}, {&r.n.partly, n.partly},
                          {&r.n.empty, n.empty}, {&r.n.no_font, n.no_font}, {&r.n.failed, n.failed}})
@@ -291,16 +291,16 @@ void settle(into_run &r, int jobs, const std::string &report)
     each_file(r.jobs.size(), jobs, [&](size_t i) {
         logbuf quiet;
         glyphwain::mem_sink none;
-        run_ctx c{.opt = r.fopt, .file_fd = {}, .file = {}, .faces = {}, .all = {}, .log = quiet,
+        run_ctx c{.opt = r.fopt, .file_fd = {}, .file = {}, .found = {}, .faces = {}, .log = quiet,
                   .sink = none};
         c.opt.ifn = r.jobs[i].f.path;
         // One that cannot be read names nothing, and says why in its turn.
         run_caught([&] {
             open_inp(c);
-            stems[i] = face_stems(c.all);
+            stems[i] = face_stems(c.faces);
             return std::optional<run_end>();
         });
-        drop_faces(c.faces);
+        drop_faces(c.found);
     });
     names_taken t;
     t.files.insert(report);
