@@ -119,6 +119,8 @@ glyphwain::options opts_of(const std::vector<std::string> &args, const std::stri
 
 py_result to_py(const glyphwain::result &r, py_sink &s)
 {
+    if (!s.cut_kept())
+        throw std::bad_alloc();
     py_result p{r.status, text(r.lines), text(r.diagnostics), r.error, py::list(), py::list()};
     for (const glyphwain::face_result &f : r.faces) {
         py::list outs;
@@ -187,6 +189,11 @@ std::string path_of(const py::object &p)
     return py::reinterpret_steal<py::bytes>(b).cast<std::string>();
 }
 
+// Objects made ready for a run's outputs before it lets the GIL go: a .ttf
+// and a face's strikes, as most fonts have them. A run of more takes the
+// GIL for each one past these.
+constexpr size_t stock_n = 8;
+
 // A run of the library, the GIL let go for its length.
 template <class F> glyphwain::result without_gil(F &&run)
 {
@@ -199,6 +206,7 @@ py_result convert(const py::object &data, const py::object &options, const py::o
     const glyphwain::options o = opts_of(options_of(options), outputname_of(outputname));
     const input in(data);
     py_sink sink;
+    sink.stock(stock_n);
     const glyphwain::result r =
         without_gil([&] { return glyphwain::convert(in.data(), in.size(), o, sink); });
     return to_py(r, sink);
@@ -210,6 +218,7 @@ py_result convert_file(const py::object &path, const py::object &options,
     const std::string p = path_of(path);
     const glyphwain::options o = opts_of(options_of(options), outputname_of(outputname));
     py_sink sink;
+    sink.stock(stock_n);
     const glyphwain::result r = without_gil([&] { return glyphwain::convert_file(p, o, sink); });
     return to_py(r, sink);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <pybind11/pybind11.h>
 #include <sys/mman.h>
 
@@ -27,10 +28,9 @@ void want_huge(void *p, size_t n)
 }
 
 // The bytes object resized to n; false, and the object gone, when there is
-// no memory for it.
-bool resize(py_out &o, size_t n)
+// no memory for it. With the GIL held.
+bool resize_held(py_out &o, size_t n)
 {
-    py::gil_scoped_acquire gil;
     if (n > size_t(PY_SSIZE_T_MAX) || _PyBytes_Resize(&o.data, Py_ssize_t(n)) != 0) {
         PyErr_Clear();
         Py_CLEAR(o.data);
@@ -41,12 +41,23 @@ bool resize(py_out &o, size_t n)
     return true;
 }
 
-void drop(py_out &o)
+bool resize(py_out &o, size_t n)
 {
-    if (!o.data)
-        return;
     py::gil_scoped_acquire gil;
-    Py_CLEAR(o.data);
+    return resize_held(o, n);
+}
+
+// A new object of room bytes, huge pages asked for; null without memory.
+// With the GIL held.
+PyObject *fresh()
+{
+    PyObject *b = PyBytes_FromStringAndSize(nullptr, Py_ssize_t(room));
+    if (!b) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    want_huge(PyBytes_AS_STRING(b), room);
+    return b;
 }
 } // namespace
 
@@ -56,6 +67,25 @@ py_sink::~py_sink()
         Py_XDECREF(o->data);
     for (py_out &o : kept)
         Py_XDECREF(o.data);
+    for (PyObject *b : spare_)
+        Py_DECREF(b);
+    for (PyObject *b : trash_)
+        Py_DECREF(b);
+}
+
+void py_sink::stock(size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (PyObject *b = fresh())
+            spare_.push_back(b);
+}
+
+bool py_sink::cut_kept()
+{
+    bool ok = true;
+    for (py_out &o : kept)
+        ok = resize_held(o, o.len) && ok;
+    return ok;
 }
 
 py_out *py_sink::at(int id)
@@ -79,15 +109,19 @@ int py_sink::create(const std::string &name, const char *mime)
     o->name = name;
     o->mime = mime ? mime : "";
     {
-        py::gil_scoped_acquire gil;
-        o->data = PyBytes_FromStringAndSize(nullptr, Py_ssize_t(room));
-        if (!o->data) {
-            PyErr_Clear();
-            throw std::bad_alloc();
+        std::lock_guard<std::mutex> l(mu_);
+        if (!spare_.empty()) {
+            o->data = spare_.back();
+            spare_.pop_back();
         }
     }
+    if (!o->data) {
+        py::gil_scoped_acquire gil;
+        o->data = fresh();
+        if (!o->data)
+            throw std::bad_alloc();
+    }
     o->cap = room;
-    want_huge(PyBytes_AS_STRING(o->data), room);
     return id;
 }
 
@@ -110,7 +144,7 @@ bool py_sink::write_at(int id, const void *p, size_t n, uint64_t off)
 bool py_sink::commit(int id)
 {
     py_out *o = at(id);
-    if (!o || o->committed || !resize(*o, o->len))
+    if (!o || o->committed)
         return false;
     std::lock_guard<std::mutex> l(mu_);
     o->committed = true;
@@ -120,8 +154,11 @@ bool py_sink::commit(int id)
 
 void py_sink::abandon(int id)
 {
-    if (py_out *o = at(id))
-        drop(*o);
+    py_out *o = at(id);
+    if (!o)
+        return;
+    std::lock_guard<std::mutex> l(mu_);
+    trash_.push_back(std::exchange(o->data, nullptr));
 }
 
 bool py_sink::finish(bool keep, std::string &)
@@ -139,7 +176,9 @@ bool py_sink::finish(bool keep, std::string &)
                 kept.push_back(std::move(*outs[size_t(id)]));
                 outs[size_t(id)]->data = nullptr; // kept's now
             }
+    std::lock_guard<std::mutex> l(mu_);
     for (const std::unique_ptr<py_out> &o : outs)
-        drop(*o);
+        if (o->data)
+            trash_.push_back(std::exchange(o->data, nullptr));
     return true;
 }
