@@ -272,7 +272,14 @@ document.addEventListener("dragleave", (e) => {
 document.addEventListener("drop", async (e) => {
   e.preventDefault();
   document.body.classList.remove("dragging");
-  convertDrop(await droppedFiles(e.dataTransfer));
+  let files;
+  try {
+    files = await droppedFiles(e.dataTransfer);
+  } catch (err) {
+    setState("The drop could not be read: " + (err.message || err));
+    return;
+  }
+  convertDrop(files);
 });
 
 glyphwain.ready.then(() => {

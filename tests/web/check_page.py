@@ -11,7 +11,9 @@ Python's zipfile opens (CRCs checked) with every output in it. A text file
 must show its error line. A zip made as a Mac makes one (folders, a
 __MACOSX tree of ._ companions, stored and deflated entries), dropped on
 the page, must give what its files picked one by one give, and the drop
-must revoke the links of the one before. At 200% zoom the page must not
+must revoke the links of the one before. Zips the page cannot read must
+say why beside them, and damaged copies of one must fail only with the
+reader's own errors. At 200% zoom the page must not
 scroll sideways, every control must have a label and be reached by Tab.
 
 usage: check_page.py GLYPHWAIN WEBDIR [SCREENSHOT.png]
@@ -98,6 +100,40 @@ const [names, urls, done] = arguments;
 })().catch((e) => done(String(e)));
 """
 
+# Damaged copies of a zip read by the page's reader: bytes of it set at
+# random (the directory and headers most often) and cuts of it. Each must
+# read or fail with the reader's own Error; a RangeError or TypeError would
+# be a read out of bounds or an unchecked field.
+ZIP_DAMAGE = r"""
+const [u, n, done] = arguments;
+(async () => {
+  const good = new Uint8Array(await (await fetch(u)).arrayBuffer());
+  let seed = 38;
+  const rnd = (k) => { seed = (seed * 1103515245 + 12345) >>> 0; return seed % k; };
+  const bad = [];
+  let read = 0;
+  for (let t = 0; t < n; t++) {
+    let b = good.slice();
+    if (t % 10 === 0) {
+      b = b.slice(0, rnd(b.length));
+    } else {
+      for (let k = 1 + rnd(4); k > 0; k--) {
+        const at = rnd(3) ? b.length - 1 - rnd(Math.min(b.length, 400)) : rnd(b.length);
+        b[at] = rnd(4) ? rnd(256) : 0xff;
+      }
+    }
+    try {
+      await zipRead(b);
+      read++;
+    } catch (e) {
+      if (e.constructor !== Error || !e.message)
+        bad.push(t + ": " + e.constructor.name + ": " + e.message);
+    }
+  }
+  done({bad: bad.slice(0, 5), nbad: bad.length, read});
+})().catch((e) => done({bad: [String(e)], nbad: 1, read: 0}));
+"""
+
 # Whether a URL still gives bytes: a revoked object URL refuses.
 ALIVE = r"""
 const [u, done] = arguments;
@@ -135,6 +171,12 @@ def fixtures(d):
         z.writestr("__MACOSX/", b"")
         z.writestr("__MACOSX/Fonts/", b"")
         z.writestr("__MACOSX/Fonts/._Gwtest", ad)
+    # Zips the page refuses, each with why: another compression method,
+    # and one cut short.
+    with zipfile.ZipFile(os.path.join(d, "bzip2.zip"), "w", zipfile.ZIP_BZIP2) as z:
+        z.writestr("Fonts/gwsample.mac", sample)
+    with open(os.path.join(d, "Fonts.zip"), "rb") as f:
+        write(os.path.join(d, "cut.zip"), f.read()[:-30])
 
 
 def native(binary, folder, inp, opts, work):
@@ -341,6 +383,21 @@ def main():
             faults.append("a new drop left %d of the last one's links alive" % len(alive))
         print("the zip dropped: %d inputs, %d outputs" % (len(got["inputs"]),
                                                           sum(len(i["outputs"]) for i in got["inputs"])))
+        # Zips the page cannot read: an error beside each, in its words.
+        err = d.execute_async_script(DROP, ["bzip2.zip", "cut.zip"], [url + "in/bzip2.zip", url + "in/cut.zip"])
+        if err:
+            raise SystemExit("the drop failed: " + err)
+        runs += 1
+        wait_runs(d, runs)
+        bad = {i["name"]: i["errors"] for i in collect(d)["inputs"]}
+        for name, why in (("bzip2.zip", "compression method 12"), ("cut.zip", "not a zip")):
+            if why not in bad.get(name, ""):
+                faults.append("%s: error %r, not one that says %r" % (name, bad.get(name), why))
+        r = d.execute_async_script(ZIP_DAMAGE, url + "in/Fonts.zip", 3000)
+        if r["nbad"]:
+            faults.append("the zip reader failed %d of 3000 damaged zips out of bounds: %s" %
+                          (r["nbad"], r["bad"]))
+        print("damaged zips: %d of 3000 still read" % r["read"])
         if shot:
             d.set_window_size(1100, 2600)
             d.save_screenshot(shot)
