@@ -25,7 +25,8 @@ set_target_properties(glyphwain_web PROPERTIES OUTPUT_NAME glyphwain SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${GW_WEB_OUT} LINK_DEPENDS ${gw_web_api})
 
 # The page's files beside them.
-set(gw_web_page index.html)
+set(gw_web_page index.html page.css page.js zip_read.js zip_write.js companion.js
+  strikes.js errors.js preview.js)
 foreach(f IN LISTS gw_web_page)
   add_custom_command(OUTPUT ${GW_WEB_OUT}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${f} ${GW_WEB_OUT}/${f}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the converter for the web with Debian's emscripten into build/web/:
-# index.html, glyphwain.js and glyphwain.wasm. Serve that folder over HTTP
+# the page (index.html, its script and style), glyphwain.js and
+# glyphwain.wasm. Serve that folder over HTTP
 # (python3 -m http.server -d build/web): browsers refuse fetch from file://.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -12,17 +12,17 @@ import sys
 import time
 import urllib.request
 
-PAGE_FILES = ("index.html", "glyphwain.js", "glyphwain.wasm")
-
 
 @contextlib.contextmanager
 def served(web, work):
-    """The page's files of web copied into work/www and served; yields the
-    page's URL and the folder under it for the inputs."""
+    """The page's files of web (all it holds: the module, index.html and
+    the page's script and style) copied into work/www and served; yields
+    the page's URL and the folder under it for the inputs."""
     www = os.path.join(work, "www")
     os.makedirs(os.path.join(www, "in"))
-    for f in PAGE_FILES:
-        shutil.copy(os.path.join(web, f), www)
+    for f in os.listdir(web):
+        if os.path.isfile(os.path.join(web, f)):
+            shutil.copy(os.path.join(web, f), www)
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         port = s.getsockname()[1]
