@@ -6,6 +6,7 @@
 // files costs more than writing them); each round's wall time is printed
 // in seconds, one a line, and the runs' own lines go to /dev/null.
 #include "run/cli.h"
+#include "run/file_in.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,13 @@ int main(int argc, char **argv)
         std::string out = sub + "/o";
         if (mkdir(sub.c_str(), 0755) != 0)
             return 2;
-        // run_main takes argv as main has it: the program's name first.
+        // run_args takes argv as main has it: the program's name first.
         std::vector<char *> args(argv + 1, argv + argc - 1);
         args.push_back(out.data());
         logbuf log{null, {}, null, {}};
         const auto t0 = std::chrono::steady_clock::now();
-        const int st = run_main(int(args.size()), args.data(), log);
+        glyphwain::file_sink sink;
+        const int st = run_args(int(args.size()), args.data(), log, sink, convert_path);
         const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
         if (st)
             return st;

@@ -28,7 +28,8 @@ bool is_companion(const std::string &name)
     const std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
     if (base.compare(0, 2, "._") == 0)
         return true;
-    const std::string dirs = "/" + name.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    std::string dirs = "/";
+    dirs.append(name, 0, slash == std::string::npos ? 0 : slash + 1);
     return dirs.find("/__MACOSX/") != std::string::npos ||
            (dirs.size() >= 14 && dirs.compare(dirs.size() - 14, 14, "/.AppleDouble/") == 0);
 }
