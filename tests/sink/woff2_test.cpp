@@ -5,32 +5,13 @@
 #include <glyphwain/convert.h>
 #include <gtest/gtest.h>
 #include <map>
-#include "classic/classic_kit.h"
+#include "classic/family_kit.h"
 #include "container/cont_kit.h"
 #include "sink/woff2_sink.h"
 #include "support/font_kit.h"
 #include "support/run_bin.h"
 
 namespace {
-// A classic family of 12-point fonts, one per style given.
-std::vector<rsrc> family(const char *name, int16_t fam, const std::vector<uint16_t> &styles)
-{
-    nf_font f;
-    f.first = f.last = 'A';
-    f.ascent = 2;
-    f.chars = {{'A', {"#.", ".#"}, 0, 3}};
-    f.missing = {0, {"##", "##"}, 0, 3};
-    std::vector<fond_ent> ents;
-    std::vector<rsrc> rs;
-    for (size_t i = 0; i < styles.size(); i++) {
-        const int16_t id = int16_t(fam * 128 + int(i));
-        ents.push_back({12, styles[i], id});
-        rs.push_back({"NFNT", id, make_nfnt(f)});
-    }
-    rs.insert(rs.begin(), {"FOND", fam, make_fond(fam, ents), name});
-    return rs;
-}
-
 // An sfnt face of one 8-pixel strike, glyphs 'A' and 'B'. Its glyf is
 // emptied (a bitmap face, as Terminus OTB's) or holds two glyphs of the
 // kit's filler bytes, a glyph of 8224 contours in 20 bytes: the .ttf
@@ -78,9 +59,9 @@ std::vector<std::string> names(const std::vector<glyphwain::output> &outs)
 
 TEST(woff2, beside_every_ttf_of_every_writer)
 {
-    const bytes classic = make_fork(family("Fam", 300, {0, 1})).b;
+    const bytes classic = make_fork(tiny_family("Fam", 300, {0, 1})).b;
     const bytes two = make_fork([] {
-                          std::vector<rsrc> rs = family("Fam", 300, {0});
+                          std::vector<rsrc> rs = tiny_family("Fam", 300, {0});
                           rs.push_back({"sfnt", 128, strike_face(true)});
                           return rs;
                       }()).b;
@@ -159,7 +140,7 @@ TEST(woff2, a_refused_font_leaves_nothing)
     EXPECT_EQ(cli.last(), "error : cannot compress out-file(woff2)");
     EXPECT_EQ(s.files(), std::vector<std::string>{"in.mac"});
     // Among faces: that face fails and takes its files back, the next keeps its own.
-    std::vector<rsrc> rs = family("Fam", 300, {0});
+    std::vector<rsrc> rs = tiny_family("Fam", 300, {0});
     rs.push_back({"sfnt", 128, strike_face(false)});
     const bytes two = make_fork(rs).b;
     o.all_faces = o.be = true;
