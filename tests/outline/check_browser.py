@@ -31,8 +31,10 @@ import zlib
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "classic"))
 sys.path.insert(0, os.path.join(here, "..", "sink"))
+sys.path.insert(0, os.path.join(here, "..", "web"))
 import check_woff2  # noqa: E402
 import mkclassic  # noqa: E402
+import page as web_page  # noqa: E402
 import ttf_read  # noqa: E402
 
 CHROMIUM, DRIVER = "/usr/bin/chromium", "/usr/bin/chromedriver"
@@ -168,14 +170,13 @@ class server:
 
 def browser():
     from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     o = webdriver.ChromeOptions()
     o.binary_location = CHROMIUM
     for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
               "--force-device-scale-factor=1", "--disable-lcd-text",
               "--disable-font-subpixel-positioning"):
         o.add_argument(a)
-    return webdriver.Chrome(service=Service(DRIVER), options=o)
+    return webdriver.Chrome(service=web_page.driver_service(DRIVER), options=o)
 
 
 def viewport(drv, height):

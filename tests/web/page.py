@@ -44,15 +44,30 @@ def served(web, work):
         srv.wait()
 
 
+def driver_service(path="/usr/bin/chromedriver"):
+    """chromedriver's service, reached at 127.0.0.1: Selenium asks for
+    "localhost", which a fresh minimal root (no /etc/hosts) cannot resolve."""
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common import utils
+
+    class local(Service):
+        @property
+        def service_url(self):
+            return "http://127.0.0.1:%d" % self.port
+
+        def is_connectable(self):
+            return utils.is_connectable(self.port, "127.0.0.1")
+    return local(path)
+
+
 @contextlib.contextmanager
 def browser():
     from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
         opts.add_argument(a)
-    d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+    d = webdriver.Chrome(service=driver_service(), options=opts)
     d.set_script_timeout(600)
     try:
         yield d
