@@ -383,6 +383,11 @@ def main():
             faults.append("a new drop left %d of the last one's links alive" % len(alive))
         print("the zip dropped: %d inputs, %d outputs" % (len(got["inputs"]),
                                                           sum(len(i["outputs"]) for i in got["inputs"])))
+        if shot:
+            # The page after a conversion: the zip's three inputs.
+            d.set_window_size(1100, 2600)
+            d.save_screenshot(shot)
+            print("screenshot: " + shot)
         # Zips the page cannot read: an error beside each, in its words.
         err = d.execute_async_script(DROP, ["bzip2.zip", "cut.zip"], [url + "in/bzip2.zip", url + "in/cut.zip"])
         if err:
@@ -398,10 +403,6 @@ def main():
             faults.append("the zip reader failed %d of 3000 damaged zips out of bounds: %s" %
                           (r["nbad"], r["bad"]))
         print("damaged zips: %d of 3000 still read" % r["read"])
-        if shot:
-            d.set_window_size(1100, 2600)
-            d.save_screenshot(shot)
-            print("screenshot: " + shot)
         check_access(d, faults)
     for f in faults:
         print("FAIL " + f)
