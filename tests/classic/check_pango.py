@@ -109,6 +109,26 @@ def fc_setup(work, ttf, family):
     return env
 
 
+def against_bmfview(env, font, text, bmf, bmfview, png, line):
+    """Pango draws text in font (into png) and bmfview the same text from the
+    bitmap-font file bmf (into line): (None, the ink) when their ink is the
+    same, else (what differs, None)."""
+    r = subprocess.run(["pango-view", "-q", "--font=" + font, "--hinting=none",
+                        "--antialias=none", "--hint-metrics=off", "--dpi=72",
+                        "--text=" + text, "-o", png], env=env, capture_output=True)
+    if r.returncode != 0 or not os.path.exists(png):
+        return "pango-view %s: status %d %s" % (font, r.returncode, r.stderr[-300:]), None
+    r = subprocess.run([bmfview, "-q", "--scale=1", "--text=" + text, "--line=" + line, bmf],
+                       capture_output=True)
+    if r.returncode != 0:
+        return "bmfview --line %s: status %d" % (bmf, r.returncode), None
+    got, want = png_ink(png), png_ink(line)
+    if not want or got != want:
+        return ("%s: Pango's ink (%d pixels) differs from bmfview's (%d): %d apart"
+                % (font, len(got), len(want), len(got ^ want))), None
+    return None, got
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("gw")
@@ -156,22 +176,10 @@ def main():
                 png = os.path.join(pics, "pango_%s.png" % tag)
                 line = os.path.join(pics, "bmfview_%s.png" % tag)
                 font = "Terminus %s %dpx" % (words, size)
-                r = subprocess.run(["pango-view", "-q", "--font=" + font, "--hinting=none",
-                                    "--antialias=none", "--hint-metrics=off", "--dpi=72",
-                                    "--text=" + TEXT, "-o", png], env=env, capture_output=True)
-                if r.returncode != 0 or not os.path.exists(png):
-                    fail("pango-view %s: status %d %s" % (font, r.returncode, r.stderr[-300:]))
-                    continue
-                bmf = os.path.join(out, "t_%s" % tag)
-                r = subprocess.run([a.bmfview, "-q", "--scale=1", "--text=" + TEXT,
-                                    "--line=" + line, bmf], capture_output=True)
-                if r.returncode != 0:
-                    fail("bmfview --line %s: status %d" % (bmf, r.returncode))
-                    continue
-                got, want = png_ink(png), png_ink(line)
-                if not want or got != want:
-                    fail("%s: Pango's ink (%d pixels) differs from bmfview's (%d): %d apart"
-                         % (font, len(got), len(want), len(got ^ want)))
+                err, got = against_bmfview(env, font, TEXT, os.path.join(out, "t_%s" % tag),
+                                           a.bmfview, png, line)
+                if err:
+                    fail(err)
                 else:
                     print("ok %s: %d pixels of ink, as bmfview draws them" % (font, len(got)))
     finally:

@@ -80,21 +80,11 @@ def main():
             png = os.path.join(work, "pango_%d.png" % size)
             line = os.path.join(work, "bmfview_%d.png" % size)
             font = "Gwtest %d %dpx" % (size, size)
-            r = subprocess.run(["pango-view", "-q", "--font=" + font, "--hinting=none",
-                                "--antialias=none", "--hint-metrics=off", "--dpi=72",
-                                "--text=" + text, "-o", png], env=env, capture_output=True)
-            if r.returncode != 0 or not os.path.exists(png):
-                fail("pango-view %s: status %d %s" % (font, r.returncode, r.stderr[-300:]))
-                continue
-            r = subprocess.run([bmfview, "-q", "--scale=1", "--text=" + text, "--line=" + line,
-                                os.path.join(out, "g_%d" % size)], capture_output=True)
-            if r.returncode != 0:
-                fail("bmfview --line g_%d: status %d" % (size, r.returncode))
-                continue
-            got, want = classic_pango.png_ink(png), classic_pango.png_ink(line)
-            if not want or got != want:
-                fail("%s: Pango's ink (%d pixels) differs from bmfview's (%d): %d apart"
-                     % (font, len(got), len(want), len(got ^ want)))
+            err, got = classic_pango.against_bmfview(env, font, text,
+                                                     os.path.join(out, "g_%d" % size), bmfview,
+                                                     png, line)
+            if err:
+                fail(err)
             else:
                 print("ok %s: %r, %d pixels of ink where bmfview puts them"
                       % (font, text, len(got)))
